@@ -1,0 +1,43 @@
+# One INTERFACE target carries the flags every target of the project shares.
+add_library(nuobobo_flags INTERFACE)
+target_compile_features(nuobobo_flags INTERFACE cxx_std_20)
+target_compile_options(nuobobo_flags INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual)
+target_compile_definitions(nuobobo_flags INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_CONTEXTLESS_CONNECT
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_NO_URL_CAST_FROM_STRING
+  QT_NO_CAST_TO_ASCII
+  QT_NO_FOREACH
+  _GLIBCXX_ASSERTIONS)
+if(NUOBOBO_WERROR)
+  target_compile_options(nuobobo_flags INTERFACE -Werror)
+endif()
+if(NUOBOBO_TEST_HOOKS)
+  target_compile_definitions(nuobobo_flags INTERFACE NUOBOBO_TEST_HOOKS=1)
+endif()
+
+set(_nuobobo_sanitizers)
+if(NUOBOBO_ASAN)
+  list(APPEND _nuobobo_sanitizers address)
+endif()
+if(NUOBOBO_UBSAN)
+  list(APPEND _nuobobo_sanitizers undefined)
+endif()
+if(_nuobobo_sanitizers)
+  list(JOIN _nuobobo_sanitizers "," _nuobobo_san)
+  target_compile_options(nuobobo_flags INTERFACE -fsanitize=${_nuobobo_san} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(nuobobo_flags INTERFACE -fsanitize=${_nuobobo_san})
+endif()
+
+# nuobobo_library(<target> <VAR prefix>): creates <target> from the sources the
+# folder's topic fragments appended to <prefix>_SOURCES, linking <prefix>_LIBS.
+# A folder whose topics have not been written yet yields no target.
+macro(nuobobo_library target prefix)
+  if(${prefix}_SOURCES)
+    add_library(${target} STATIC ${${prefix}_SOURCES})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC nuobobo_flags ${${prefix}_LIBS})
+  endif()
+endmacro()

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QPixmap>
+#include <QString>
+
+namespace nuobobo::animation {
+
+// The 18 poses, in catalogue order (the window walks them in this order).
+enum class PetAction {
+  IDLE,
+  BLINK,
+  GLANCE,
+  THINKING,
+  WALKING,
+  HAPPY,
+  HEAD_PAT,
+  TALKING,
+  ANGRY,
+  POKE_REACT,
+  TAIL_REACT,
+  EATING,
+  SWEEPING,
+  SLEEPING,
+  DRAGGING,
+  FALLING,
+  LANDING,
+  DIZZY,
+};
+
+inline constexpr std::array<PetAction, 18> ALL_PET_ACTIONS = {
+    PetAction::IDLE,       PetAction::BLINK,      PetAction::GLANCE,   PetAction::THINKING,
+    PetAction::WALKING,    PetAction::HAPPY,      PetAction::HEAD_PAT, PetAction::TALKING,
+    PetAction::ANGRY,      PetAction::POKE_REACT, PetAction::TAIL_REACT, PetAction::EATING,
+    PetAction::SWEEPING,   PetAction::SLEEPING,   PetAction::DRAGGING, PetAction::FALLING,
+    PetAction::LANDING,    PetAction::DIZZY,
+};
+
+// The upper-case value string, e.g. "HEAD_PAT".
+std::string_view to_string(PetAction action);
+QString to_qstring(PetAction action);
+// The lower-case activity name, e.g. "head_pat".
+std::string to_lower_name(PetAction action);
+
+// Exact, case-sensitive match against the value strings; nullopt when none.
+std::optional<PetAction> pet_action_from(std::string_view value);
+
+// coerce: a member is returned unchanged; any other value is matched by its
+// text form. No match throws std::invalid_argument.
+PetAction coerce(PetAction action);
+PetAction coerce(std::string_view value);
+PetAction coerce(const QString& value);
+PetAction coerce(long long number);
+
+struct Anchor final {
+  std::string kind = "ground";
+  double x = 0.5;
+  double y = 0.985;
+  bool operator==(const Anchor&) const = default;
+};
+
+enum class AnimationPhase { ENTER, BODY, EXIT };
+std::string_view to_string(AnimationPhase phase);  // "enter" / "body" / "exit"
+
+struct ClipSegmentSpec final {
+  std::string asset_id;
+  int duration_ms = 0;
+  std::optional<std::string> effect;
+  bool operator==(const ClipSegmentSpec&) const = default;
+};
+
+struct ActionSpec final {
+  PetAction action = PetAction::IDLE;
+  std::string asset_id;
+  bool loop = false;
+  std::optional<int> duration_ms;
+  int priority = 0;
+  bool interruptible = true;
+  PetAction return_state = PetAction::IDLE;
+  Anchor anchor;
+  std::string effect;
+  std::string quality;
+  bool requires_real_frames = false;
+  std::optional<ClipSegmentSpec> enter;
+  std::optional<ClipSegmentSpec> exit;
+  bool operator==(const ActionSpec&) const = default;
+};
+
+// One loaded sprite frame. The registry owns it; clips share it by pointer.
+struct ClipFrame final {
+  QString source;
+  QPixmap pixmap;
+  bool operator==(const ClipFrame& other) const {
+    return source == other.source && pixmap.cacheKey() == other.pixmap.cacheKey();
+  }
+};
+using ClipFramePtr = std::shared_ptr<const ClipFrame>;
+
+// The derived key naming what a clip shows.
+struct ClipIdentity final {
+  PetAction action = PetAction::IDLE;
+  std::string asset_id;
+  std::vector<QString> sources;
+  bool mirrored = false;
+  Anchor anchor;
+  std::string effect;
+  AnimationPhase phase = AnimationPhase::BODY;
+  bool operator==(const ClipIdentity&) const = default;
+};
+
+struct AnimationClip final {
+  PetAction action = PetAction::IDLE;
+  std::string asset_id;
+  std::vector<ClipFramePtr> frames;
+  bool loop = false;
+  std::optional<int> duration_ms;
+  int frame_duration_ms = 0;
+  Anchor anchor;
+  std::string effect;
+  std::string quality;
+  bool requires_real_frames = false;
+  bool mirrored = false;
+  AnimationPhase phase = AnimationPhase::BODY;
+
+  ClipIdentity identity() const;
+  // Field by field; frames compare by the records they point to.
+  bool operator==(const AnimationClip& other) const;
+};
+
+struct AnimationProgram final {
+  PetAction action = PetAction::IDLE;
+  AnimationClip body;
+  std::optional<AnimationClip> enter;
+  std::optional<AnimationClip> exit;
+  bool operator==(const AnimationProgram&) const = default;
+};
+
+}  // namespace nuobobo::animation

@@ -1,0 +1,192 @@
+#include "core/json_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace nuobobo::core {
+
+namespace {
+
+bool starts_with_bom(std::string_view bytes) {
+  return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+         static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF;
+}
+
+#ifndef _WIN32
+// Writes all bytes to a fresh file and syncs it to disk before closing.
+void write_and_sync(const std::filesystem::path& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    throw std::filesystem::filesystem_error("cannot create file", path,
+                                            std::error_code(errno, std::generic_category()));
+  }
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      const int err = errno;
+      ::close(fd);
+      throw std::filesystem::filesystem_error("cannot write file", path,
+                                              std::error_code(err, std::generic_category()));
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    throw std::filesystem::filesystem_error("cannot sync file", path,
+                                            std::error_code(err, std::generic_category()));
+  }
+  if (::close(fd) != 0) {
+    throw std::filesystem::filesystem_error("cannot close file", path,
+                                            std::error_code(errno, std::generic_category()));
+  }
+}
+
+void sync_directory(const std::filesystem::path& dir) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+#else
+void write_and_sync(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    throw std::filesystem::filesystem_error("cannot create file", path,
+                                            std::make_error_code(std::errc::io_error));
+  }
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  if (!out) {
+    throw std::filesystem::filesystem_error("cannot write file", path,
+                                            std::make_error_code(std::errc::io_error));
+  }
+}
+void sync_directory(const std::filesystem::path&) {}
+#endif
+
+}  // namespace
+
+std::optional<Json> parse_json(std::string_view bytes) {
+  if (starts_with_bom(bytes)) {
+    return std::nullopt;
+  }
+  Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<std::string> read_file_bytes(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return std::nullopt;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::optional<Json> read_json_file(const std::filesystem::path& path) {
+  try {
+    const auto bytes = read_file_bytes(path);
+    if (!bytes) {
+      return std::nullopt;
+    }
+    return parse_json(*bytes);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+Json read_json_object(const std::filesystem::path& path) {
+  auto value = read_json_file(path);
+  if (!value || !value->is_object()) {
+    return Json::object();
+  }
+  return std::move(*value);
+}
+
+std::string dump_json(const Json& value) {
+  std::string text = value.dump(2, ' ', /*ensure_ascii=*/false, Json::error_handler_t::replace);
+#ifdef _WIN32
+  std::string crlf;
+  crlf.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') {
+      crlf.push_back('\r');
+    }
+    crlf.push_back(c);
+  }
+  return crlf;
+#else
+  return text;
+#endif
+}
+
+std::filesystem::path sibling(const std::filesystem::path& path, std::string_view suffix) {
+  std::filesystem::path result = path;
+  result += std::string(suffix);
+  return result;
+}
+
+void write_bytes_atomic(const std::filesystem::path& path, std::string_view bytes) {
+  const auto parent = path.parent_path();
+  if (!parent.empty()) {
+    std::filesystem::create_directories(parent);
+  }
+  const auto tmp = sibling(path, ".tmp");
+  write_and_sync(tmp, bytes);
+  std::filesystem::rename(tmp, path);
+  sync_directory(parent);
+}
+
+void write_json_atomic(const std::filesystem::path& path, const Json& value, WriteOptions options) {
+  const auto parent = path.parent_path();
+  if (!parent.empty()) {
+    std::filesystem::create_directories(parent);
+  }
+  if (options.backup) {
+    try {
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(path, ec)) {
+        const auto bytes = read_file_bytes(path);
+        if (bytes) {
+          const auto current = parse_json(*bytes);
+          if (current && current->is_object() && !current->empty()) {
+            write_bytes_atomic(sibling(path, ".bak"), *bytes);
+          }
+        }
+      }
+    } catch (const std::exception&) {
+      // A failed backup never stops the save itself.
+    }
+  }
+  write_bytes_atomic(path, dump_json(value));
+}
+
+}  // namespace nuobobo::core
