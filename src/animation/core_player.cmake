@@ -1,0 +1,3 @@
+list(APPEND ANIMATION_SOURCES
+  transitions.cpp transitions.h
+  player.h)
