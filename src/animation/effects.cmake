@@ -1,0 +1,1 @@
+list(APPEND ANIMATION_SOURCES effects.cpp effects.h)

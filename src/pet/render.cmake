@@ -1,0 +1,3 @@
+list(APPEND PET_SOURCES
+  bubble.cpp bubble.h
+  renderer.cpp renderer.h)
