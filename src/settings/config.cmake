@@ -1,0 +1,1 @@
+list(APPEND SETTINGS_SOURCES config.cpp config.h)
