@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "awareness/desktop_api.h"
+
+namespace nuobobo::awareness {
+
+// Whether a window rectangle reaches every edge of the monitor rectangle to
+// within tolerance pixels. A window larger than the monitor counts.
+bool covers_monitor(const ScreenRect& window, const ScreenRect& monitor, int tolerance);
+
+// Whether the style has a title bar or a sizing border.
+bool has_window_frame(std::intptr_t style);
+
+// Tells whether a window covers its whole monitor without a frame. Where the
+// desktop functions are missing every window answers false.
+class FullscreenDetector final {
+ public:
+  static constexpr std::uint32_t MONITOR_NEAREST = 2;       // monitor nearest to the window
+  static constexpr int STYLE_INDEX = -16;                   // window long index of the style
+  static constexpr std::intptr_t CAPTION_BITS = 0x00C00000;  // title bar
+  static constexpr std::intptr_t THICKFRAME_BITS = 0x00040000;  // sizing border
+  static constexpr int DEFAULT_TOLERANCE = 2;
+
+  explicit FullscreenDetector(int tolerance = DEFAULT_TOLERANCE);
+  FullscreenDetector(std::shared_ptr<const DesktopApi> desktop, int tolerance = DEFAULT_TOLERANCE);
+
+  bool is_fullscreen(WindowHandle window) const;
+  int tolerance() const { return tolerance_; }
+
+ private:
+  std::shared_ptr<const DesktopApi> desktop_;  // null when not available
+  int tolerance_;
+};
+
+}  // namespace nuobobo::awareness
