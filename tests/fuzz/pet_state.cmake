@@ -1,0 +1,1 @@
+nuobobo_add_fuzzer(pet_state SOURCES pet_state_fuzz.cpp LIBS nuobobo_pet_model)
