@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "animation/clip.h"
 #include "pet/state.h"
 
 using nuobobo::core::Json;
@@ -85,11 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
       return (name.empty() ? std::string("empty") : name) + "_" + std::to_string(info.index);
     });
 
-TEST(PetStateAdvance, DefaultActivityIsIdleAndPetActionNamesWork) {
+TEST(PetStateAdvance, DefaultActivityIsIdle) {
   PetState by_default;
   by_default.advance(1800.0);
   PetState idle;
-  idle.advance(1800.0, nuobobo::animation::to_lower_name(nuobobo::animation::PetAction::IDLE));
+  idle.advance(1800.0, std::string("idle"));
   EXPECT_EQ(by_default, idle);
   EXPECT_NEAR(idle.boredom, 0.28 + 0.05, 1e-12);
 }
