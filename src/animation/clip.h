@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,9 @@ struct ActionSpec final {
   std::optional<ClipSegmentSpec> exit;
   bool operator==(const ActionSpec&) const = default;
 };
+
+// The table of action descriptions, one per described action.
+using ActionSpecs = std::map<PetAction, ActionSpec>;
 
 // One loaded sprite frame. The registry owns it; clips share it by pointer.
 struct ClipFrame final {

@@ -1,3 +1,5 @@
 list(APPEND ANIMATION_SOURCES
-  transitions.cpp transitions.h
-  player.h)
+  asset_registry.cpp asset_registry.h
+  state_machine.cpp state_machine.h
+  player.cpp player.h
+  transitions.cpp transitions.h)

@@ -57,12 +57,15 @@ class AnimationPlayer final {
 
  private:
   std::optional<RenderLayer> current_layer() const;
-  void switch_to(const AnimationProgram& program, bool with_enter, bool crossfade);
-  void start_clip(const AnimationClip& clip, bool crossfade);
+  void switch_to(AnimationProgram program, bool with_enter, bool crossfade);
+  void start_clip(const AnimationClip& clip, AnimationPhase role, bool crossfade);
 
   std::optional<AnimationProgram> program_;
   std::optional<AnimationClip> clip_;
   AnimationPhase phase_ = AnimationPhase::BODY;
+  // Which part of the program the clip is. It decides segment ends, so a
+  // body clip that carries another phase label still never ends by time.
+  AnimationPhase role_ = AnimationPhase::BODY;
   std::optional<AnimationProgram> pending_program_;
   bool pending_crossfade_ = true;
   double elapsed_ = 0.0;
