@@ -1,0 +1,234 @@
+#include "pet/surfaces.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "pet/win32_window_rect_reader.h"
+
+namespace nuobobo::pet {
+
+double SurfaceRect::width() const {
+  return std::max(0.0, right - left);
+}
+
+double SurfaceRect::height() const {
+  return std::max(0.0, bottom - top);
+}
+
+QString SurfaceRect::surface_id() const {
+  return QStringLiteral("window:") + QString::number(handle);
+}
+
+DesktopSurfaceTracker::DesktopSurfaceTracker(std::shared_ptr<WindowRectReader> reader,
+                                             bool enabled)
+    : reader_(reader ? std::move(reader) : std::make_shared<Win32WindowRectReader>()),
+      enabled_(enabled) {}
+
+bool DesktopSurfaceTracker::attached() const {
+  return enabled_ && _attached_handle.has_value();
+}
+
+bool DesktopSurfaceTracker::set_enabled(bool enabled) {
+  const bool was_attached = attached();
+  enabled_ = enabled;
+  if (!enabled) {
+    detach();
+  }
+  return was_attached && !enabled;
+}
+
+std::optional<SurfaceRect> DesktopSurfaceTracker::_read_surface(WindowHandle handle, double now) {
+  const std::optional<WindowRect> rect = reader_->read(handle);
+  if (!rect) {
+    return std::nullopt;
+  }
+  SurfaceRect surface{
+      .handle = handle,
+      .left = static_cast<double>(rect->left),
+      .top = static_cast<double>(rect->top),
+      .right = static_cast<double>(rect->right),
+      .bottom = static_cast<double>(rect->bottom),
+      .observed_at = now,
+  };
+  if (surface.width() < MIN_SURFACE_WIDTH || surface.height() < MIN_SURFACE_HEIGHT) {
+    return std::nullopt;
+  }
+  return surface;
+}
+
+const SurfaceRect* DesktopSurfaceTracker::_stored(std::optional<WindowHandle> handle) const {
+  if (!handle) {
+    return nullptr;
+  }
+  const auto it = _surfaces.find(*handle);
+  return it == _surfaces.end() ? nullptr : &it->second;
+}
+
+void DesktopSurfaceTracker::_forget_stale(double now) {
+  // Rectangles of windows that are neither the candidate nor the attached one
+  // are never offered again; drop them once they are old so the map stays small
+  // over a long session.
+  std::erase_if(_surfaces, [&](const auto& entry) {
+    const WindowHandle handle = entry.first;
+    return handle != _candidate_handle && handle != _attached_handle &&
+           now - entry.second.observed_at > CANDIDATE_MAX_AGE_SECONDS;
+  });
+}
+
+bool DesktopSurfaceTracker::observe_window(WindowHandle handle, double now) {
+  if (!enabled_ || handle == 0) {
+    return false;
+  }
+  const std::optional<SurfaceRect> surface = _read_surface(handle, now);
+  if (!surface) {
+    return false;
+  }
+  _surfaces.insert_or_assign(handle, *surface);
+  _candidate_handle = handle;
+  _forget_stale(now);
+  return true;
+}
+
+bool DesktopSurfaceTracker::observe_foreground(std::span<const WindowHandle> ignored, double now) {
+  const WindowHandle handle = reader_->foreground_handle();
+  if (handle == 0 || std::find(ignored.begin(), ignored.end(), handle) != ignored.end()) {
+    return false;
+  }
+  return observe_window(handle, now);
+}
+
+std::vector<PhysicsPlatform> DesktopSurfaceTracker::physics_platforms(double work_area_top,
+                                                                      double pet_height,
+                                                                      double now) const {
+  std::vector<PhysicsPlatform> platforms;
+  if (!enabled_) {
+    return platforms;
+  }
+  std::array<std::optional<WindowHandle>, 2> handles{_candidate_handle, _attached_handle};
+  if (handles[0] == handles[1]) {
+    handles[1].reset();
+  }
+  for (const std::optional<WindowHandle>& handle : handles) {
+    const SurfaceRect* surface = _stored(handle);
+    if (surface == nullptr) {
+      continue;
+    }
+    const bool is_attached = handle == _attached_handle;
+    if (!is_attached && now - surface->observed_at > CANDIDATE_MAX_AGE_SECONDS) {
+      continue;
+    }
+    if (surface->width() < MIN_SURFACE_WIDTH || surface->height() < MIN_SURFACE_HEIGHT) {
+      continue;
+    }
+    if (surface->top - pet_height < work_area_top) {
+      continue;  // no room to stand on it
+    }
+    platforms.push_back(PhysicsPlatform{
+        .left = surface->left + PLATFORM_INSET,
+        .right = surface->right - PLATFORM_INSET,
+        .top = surface->top,
+        .surface_id = surface->surface_id(),
+    });
+  }
+  return platforms;
+}
+
+std::optional<WindowHandle> DesktopSurfaceTracker::_handle_from_id(
+    const std::optional<QString>& surface_id) {
+  static const QString prefix = QStringLiteral("window:");
+  if (!surface_id || !surface_id->startsWith(prefix)) {
+    return std::nullopt;
+  }
+  const QStringView digits = QStringView(*surface_id).mid(prefix.size());
+  if (digits.isEmpty()) {
+    return std::nullopt;
+  }
+  WindowHandle value = 0;
+  for (const QChar c : digits) {
+    if (c < u'0' || c > u'9') {
+      return std::nullopt;
+    }
+    const auto digit = static_cast<WindowHandle>(c.unicode() - u'0');
+    if (value > (std::numeric_limits<WindowHandle>::max() - digit) / 10) {
+      return std::nullopt;  // does not fit a handle
+    }
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+bool DesktopSurfaceTracker::attach(const std::optional<QString>& surface_id, double pet_x,
+                                   double pet_width) {
+  const std::optional<WindowHandle> handle = _handle_from_id(surface_id);
+  const SurfaceRect* surface = enabled_ ? _stored(handle) : nullptr;
+  if (surface == nullptr || surface->width() <= 0.0) {
+    detach();
+    return false;
+  }
+  _relative_center =
+      std::clamp((pet_x + pet_width / 2.0 - surface->left) / surface->width(), 0.0, 1.0);
+  _attached_handle = handle;
+  _next_attachment_refresh = -std::numeric_limits<double>::infinity();
+  return true;
+}
+
+void DesktopSurfaceTracker::detach() {
+  _attached_handle.reset();
+  _relative_center = 0.5;
+  _next_attachment_refresh = 0.0;
+}
+
+std::optional<AttachmentUpdate> DesktopSurfaceTracker::follow_attachment(double now, double pet_x,
+                                                                         double pet_width,
+                                                                         double pet_height) {
+  if (!attached() || now < _next_attachment_refresh) {
+    return std::nullopt;
+  }
+  _next_attachment_refresh = now + ATTACHMENT_REFRESH_SECONDS;
+  const WindowHandle handle = *_attached_handle;
+  const std::optional<SurfaceRect> surface = _read_surface(handle, now);
+  if (!surface) {
+    detach();
+    _surfaces.erase(handle);
+    return AttachmentUpdate{.x = pet_x, .y = 0.0, .lost = true};
+  }
+  _surfaces.insert_or_assign(handle, *surface);
+  const HorizontalBounds bounds = _movement_bounds_for(*surface, pet_width);
+  const double center = surface->left + surface->width() * _relative_center;
+  const double x = std::clamp(center - pet_width / 2.0, bounds.lower, bounds.upper);
+  return AttachmentUpdate{.x = x, .y = surface->top - pet_height, .lost = false};
+}
+
+void DesktopSurfaceTracker::record_pet_position(double pet_x, double pet_width) {
+  if (!attached()) {
+    return;
+  }
+  const SurfaceRect* surface = _stored(_attached_handle);
+  if (surface == nullptr || surface->width() <= 0.0) {
+    return;
+  }
+  _relative_center =
+      std::clamp((pet_x + pet_width / 2.0 - surface->left) / surface->width(), 0.0, 1.0);
+}
+
+std::optional<HorizontalBounds> DesktopSurfaceTracker::movement_bounds(double pet_width) const {
+  if (!attached()) {
+    return std::nullopt;
+  }
+  const SurfaceRect* surface = _stored(_attached_handle);
+  if (surface == nullptr) {
+    return std::nullopt;
+  }
+  return _movement_bounds_for(*surface, pet_width);
+}
+
+HorizontalBounds DesktopSurfaceTracker::_movement_bounds_for(const SurfaceRect& surface,
+                                                             double pet_width) {
+  const double foot_margin = std::min(38.0, std::max(18.0, 0.055 * surface.width()));
+  const double lower = surface.left + foot_margin - pet_width / 2.0;
+  const double upper = surface.right - foot_margin - pet_width / 2.0;
+  return HorizontalBounds{.lower = lower, .upper = std::max(lower, upper)};
+}
+
+}  // namespace nuobobo::pet
