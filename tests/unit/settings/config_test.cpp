@@ -1,0 +1,327 @@
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/json_file.h"
+#include "settings/config.h"
+
+namespace fs = std::filesystem;
+using nuobobo::core::Json;
+using nuobobo::settings::ConfigManager;
+using nuobobo::settings::DEFAULT_CONFIG;
+
+namespace {
+
+class ConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("nuobobo_settings_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path config() const { return dir_ / "config.json"; }
+  fs::path backup() const { return dir_ / "config.json.bak"; }
+  static void write(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  static std::string read(const fs::path& p) {
+    return nuobobo::core::read_file_bytes(p).value_or("<missing>");
+  }
+  static Json read_json(const fs::path& p) { return nuobobo::core::read_json_object(p); }
+
+  fs::path dir_;
+};
+
+// The defaults as the program writes them: every key, in order, reals with a
+// fraction, integers without.
+constexpr char DEFAULT_FILE[] = R"({
+  "schema_version": 5,
+  "mode": "wander",
+  "size": 0.7,
+  "topmost": true,
+  "passthrough": false,
+  "autostart": false,
+  "x": null,
+  "y": null,
+  "personality": "standard",
+  "awareness": {
+    "enabled": true,
+    "read_window_title": true,
+    "idle_detection": true,
+    "hide_on_fullscreen": false,
+    "poll_interval_ms": 1000,
+    "min_dwell_seconds": 15,
+    "global_cooldown_seconds": 150,
+    "context_cooldown_seconds": 900
+  },
+  "privacy": {
+    "custom_process_names": []
+  },
+  "comfort": {
+    "activity_level": "balanced",
+    "walk_speed": 82.0,
+    "reduced_motion": false,
+    "hover_pause": true,
+    "desktop_surfaces": true
+  },
+  "updates": {
+    "enabled": true,
+    "last_checked_at": 0.0
+  }
+})";
+
+}  // namespace
+
+TEST_F(ConfigTest, FreshStartUsesDefaultsWritesNothingUntilTheFirstChange) {
+  ConfigManager store(config());
+  EXPECT_EQ(store.data(), DEFAULT_CONFIG);
+  EXPECT_TRUE(fs::is_empty(dir_));
+
+  store.set("mode", "follow");
+  Json expected = DEFAULT_CONFIG;
+  expected["mode"] = "follow";
+  EXPECT_EQ(read_json(config()), expected);
+  EXPECT_FALSE(fs::exists(backup()));  // there was no earlier good file
+  EXPECT_FALSE(fs::exists(dir_ / "config.json.tmp"));
+}
+
+TEST_F(ConfigTest, WrittenFormOfTheDefaults) {
+  ConfigManager store(dir_ / "sub" / "dir" / "config.json");
+  store.save();
+  EXPECT_EQ(read(dir_ / "sub" / "dir" / "config.json"), DEFAULT_FILE);
+}
+
+TEST_F(ConfigTest, UnusableMainFileFallsBackToTheBackup) {
+  struct Case {
+    const char* name;
+    const char* bytes;  // nullptr: no file
+  };
+  const std::array cases{
+      Case{"missing", nullptr},
+      Case{"empty object", "{}"},
+      Case{"list", "[{\"mode\": \"still\"}]"},
+      Case{"byte-order mark", "\xEF\xBB\xBF{\"mode\": \"still\"}"},
+      Case{"truncated", "{\"mode\": \"sti"},
+      Case{"empty file", ""},
+      Case{"invalid UTF-8", "{\"mode\": \"\xC3\x28\"}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(config());
+    if (c.bytes != nullptr) {
+      write(config(), c.bytes);
+    }
+    write(backup(), R"({"schema_version": 5, "mode": "follow", "comfort": {"walk_speed": 64.0}})");
+    ConfigManager store(config());
+    EXPECT_EQ(store.get("mode"), "follow");
+    EXPECT_EQ(store.section("comfort")["walk_speed"], 64.0);
+    EXPECT_EQ(store.get("topmost"), true);
+  }
+}
+
+TEST_F(ConfigTest, UnusableMainFileAndBackupGiveDefaults) {
+  write(config(), "{\"mode\":");
+  write(backup(), "\xEF\xBB\xBF{\"mode\": \"still\"}");
+  ConfigManager store(config());
+  EXPECT_EQ(store.data(), DEFAULT_CONFIG);
+  EXPECT_EQ(read(config()), "{\"mode\":");  // the broken file stays until the next save
+}
+
+TEST_F(ConfigTest, StoredValuesKeepOnlyTheDefaultsTypes) {
+  struct Case {
+    const char* stored;  // a file body
+    const char* pointer;
+    Json expected;
+  };
+  const std::array cases{
+      Case{R"({"size": 1})", "/size", 0.7},
+      Case{R"({"size": 0.9})", "/size", 0.9},
+      Case{R"({"comfort": {"walk_speed": 64}})", "/comfort/walk_speed", 82.0},
+      Case{R"({"comfort": {"walk_speed": 64.0}})", "/comfort/walk_speed", 64.0},
+      Case{R"({"comfort": {"walk_speed": 6.4e1}})", "/comfort/walk_speed", 64.0},
+      Case{R"({"comfort": 5})", "/comfort", DEFAULT_CONFIG["comfort"]},
+      Case{R"({"comfort": {"reduced_motion": true, "sparkles": 1}})", "/comfort",
+           Json::parse(R"({"activity_level": "balanced", "walk_speed": 82.0,
+                           "reduced_motion": true, "hover_pause": true,
+                           "desktop_surfaces": true})")},
+      Case{R"({"topmost": 0})", "/topmost", true},
+      Case{R"({"passthrough": "true"})", "/passthrough", false},
+      Case{R"({"awareness": {"poll_interval_ms": 1500.0}})", "/awareness/poll_interval_ms", 1000},
+      Case{R"({"awareness": {"poll_interval_ms": -3}})", "/awareness/poll_interval_ms", -3},
+      Case{R"({"awareness": {"poll_interval_ms": true}})", "/awareness/poll_interval_ms", 1000},
+      Case{R"({"mode": null})", "/mode", "wander"},
+      Case{R"({"mode": "sideways"})", "/mode", "sideways"},
+      Case{R"({"x": "left", "y": {"a": [1]}})", "/x", "left"},
+      Case{R"({"x": "left", "y": {"a": [1]}})", "/y", Json::parse(R"({"a": [1]})")},
+      Case{R"({"x": -20, "y": 1.5})", "/y", 1.5},
+      Case{R"({"privacy": {"custom_process_names": ["a.exe", 3, null]}})",
+           "/privacy/custom_process_names", Json::parse(R"(["a.exe", 3, null])")},
+      Case{R"({"privacy": {"custom_process_names": "a.exe"}})", "/privacy/custom_process_names",
+           Json::array()},
+      Case{R"({"updates": {"last_checked_at": 1767225600.25}})", "/updates/last_checked_at",
+           1767225600.25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    write(config(), c.stored);
+    ConfigManager store(config());
+    const Json& value = store.data().at(Json::json_pointer(c.pointer));
+    EXPECT_EQ(value, c.expected);
+    EXPECT_EQ(value.type(), c.expected.type());
+  }
+}
+
+TEST_F(ConfigTest, OldLayoutsLoseTheFullscreenFlag) {
+  struct Case {
+    const char* version;  // nullptr: no schema_version key
+    bool kept;
+  };
+  const std::array cases{
+      Case{nullptr, false}, Case{"1", false},   Case{"2", false},  Case{"3", true},
+      Case{"4", true},      Case{"\"4\"", false}, Case{"4.0", false}, Case{"-7", false},
+      Case{"true", false},  Case{"18446744073709551615", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version ? c.version : "absent");
+    std::string body = R"({"awareness": {"hide_on_fullscreen": true})";
+    if (c.version != nullptr) {
+      body += std::string(R"(, "schema_version": )") + c.version;
+    }
+    write(config(), body + "}");
+    ConfigManager store(config());
+    EXPECT_EQ(store.section("awareness")["hide_on_fullscreen"], c.kept);
+    EXPECT_EQ(store.get("schema_version"), 5);
+    EXPECT_TRUE(store.get("schema_version").is_number_integer());
+  }
+}
+
+TEST_F(ConfigTest, MigrationLooksAtTheVersionOfTheFileThatWasUsed) {
+  write(config(), "{}");
+  write(backup(), R"({"schema_version": 4, "awareness": {"hide_on_fullscreen": true}})");
+  EXPECT_EQ(ConfigManager(config()).section("awareness")["hide_on_fullscreen"], true);
+}
+
+TEST_F(ConfigTest, UnknownKeysStayOnDiskUntilTheFirstSave) {
+  const std::string body = R"({"schema_version": 5, "legacy_theme": "dark", "mode": "still"})";
+  write(config(), body);
+  ConfigManager store(config());
+  EXPECT_FALSE(store.data().contains("legacy_theme"));
+  EXPECT_EQ(store.get("legacy_theme", "none"), "none");
+  EXPECT_EQ(read(config()), body);
+
+  store.save();
+  const Json saved = read_json(config());
+  EXPECT_FALSE(saved.contains("legacy_theme"));
+  EXPECT_EQ(saved["mode"], "still");
+  EXPECT_EQ(read(backup()), body);  // the previous good file, byte for byte
+}
+
+TEST_F(ConfigTest, BackupHoldsThePreviousSaveAndSurvivesABrokenMainFile) {
+  ConfigManager store(config());
+  store.set("mode", "follow");
+  const std::string first = read(config());
+  store.set("mode", "still");
+  EXPECT_EQ(read(backup()), first);
+  EXPECT_EQ(read_json(config())["mode"], "still");
+
+  // A damaged or empty main file is never copied over the good backup.
+  for (const char* damaged : {"{\"mode\": ", "{}"}) {
+    SCOPED_TRACE(damaged);
+    const std::string good_backup = read(backup());
+    write(config(), damaged);
+    store.set("mode", "wander");
+    EXPECT_EQ(read(backup()), good_backup);
+    EXPECT_EQ(read_json(config())["mode"], "wander");
+    store.set("mode", "still");  // restores a good main file for the next round
+  }
+}
+
+TEST_F(ConfigTest, SetNestedAndSectionWorkOnCopies) {
+  ConfigManager store(config());
+  Json comfort = store.section("comfort");
+  comfort["walk_speed"] = 1.0;
+  EXPECT_EQ(store.section("comfort")["walk_speed"], 82.0);
+  EXPECT_EQ(store.section("mode"), Json::object());  // not an object
+
+  store.set_nested("comfort", "walk_speed", 104.0, /*save=*/false);
+  EXPECT_FALSE(fs::exists(config()));
+  store.set("awareness", 3, false);
+  store.set_nested("awareness", "enabled", false);
+  const Json saved = read_json(config());
+  EXPECT_EQ(saved["comfort"]["walk_speed"], 104.0);
+  EXPECT_EQ(saved["awareness"], Json::parse(R"({"enabled": false})"));
+
+  // Whatever was saved, the next load completes it again.
+  EXPECT_EQ(ConfigManager(config()).section("awareness")["poll_interval_ms"], 1000);
+}
+
+TEST_F(ConfigTest, SafeModeOverridesMaskReadsButNeverReachTheFile) {
+  write(config(), R"({"schema_version": 5, "mode": "wander",
+                      "comfort": {"walk_speed": 104.0, "hover_pause": false}})");
+  ConfigManager store(config());
+  store.apply_runtime_overrides(Json::parse(R"({
+      "mode": "still",
+      "awareness": {"enabled": false},
+      "comfort": {"reduced_motion": true, "desktop_surfaces": false}})"));
+
+  EXPECT_EQ(store.get("mode"), "still");
+  const Json comfort = store.section("comfort");
+  EXPECT_EQ(comfort["reduced_motion"], true);
+  EXPECT_EQ(comfort["desktop_surfaces"], false);
+  EXPECT_EQ(comfort["walk_speed"], 104.0);
+  EXPECT_EQ(comfort["hover_pause"], false);
+  EXPECT_EQ(comfort.size(), DEFAULT_CONFIG["comfort"].size());
+  EXPECT_EQ(store.section("awareness")["poll_interval_ms"], 1000);
+  // get answers the override whole, also for an object.
+  EXPECT_EQ(store.get("comfort"), Json::parse(R"({"reduced_motion": true, "desktop_surfaces": false})"));
+
+  store.set("mode", "follow");
+  EXPECT_EQ(store.get("mode"), "still");
+  const Json saved = read_json(config());
+  EXPECT_EQ(saved["mode"], "follow");
+  EXPECT_EQ(saved["comfort"]["reduced_motion"], false);
+  EXPECT_EQ(saved["awareness"]["enabled"], true);
+
+  // New overrides replace the old ones as a whole.
+  store.apply_runtime_overrides(Json::parse(R"({"topmost": false})"));
+  EXPECT_EQ(store.get("mode"), "follow");
+  EXPECT_EQ(store.get("topmost"), false);
+  store.apply_runtime_overrides(Json::object());
+  EXPECT_EQ(store.get("topmost"), true);
+}
+
+TEST_F(ConfigTest, SaveFailuresReachTheCaller) {
+  write(dir_ / "blocker", "a file, not a directory");
+  ConfigManager store(dir_ / "blocker" / "config.json");
+  EXPECT_THROW(store.set("mode", "still"), std::exception);
+  EXPECT_EQ(store.get("mode"), "still");  // the value is held even though it was not written
+}
+
+TEST_F(ConfigTest, AbsurdlyDeepNestingReadsAsUnusable) {
+  // Copying or writing such a value would overflow the stack; it is treated
+  // like any other broken file.
+  const int too_deep = 100000;
+  write(config(), R"({"mode": "still", "x": )" + std::string(too_deep, '[') +
+                      std::string(too_deep, ']') + "}");
+  write(backup(), R"({"mode": "follow"})");
+  EXPECT_EQ(ConfigManager(config()).get("mode"), "follow");
+
+  // Brackets inside strings do not count, and moderate nesting is kept.
+  const int fine = ConfigManager::MAX_NESTING - 1;
+  write(config(), R"({"mode": "[[[[[[\"[[[[", "x": )" + std::string(fine, '[') +
+                      std::string(fine, ']') + "}");
+  ConfigManager store(config());
+  EXPECT_EQ(store.get("mode"), "[[[[[[\"[[[[");
+  EXPECT_TRUE(store.get("x").is_array());
+  store.save();
+  EXPECT_EQ(read_json(config())["x"], store.get("x"));
+}
