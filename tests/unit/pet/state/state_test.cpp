@@ -79,9 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{"sweeping", -0.075, 0.02}, RateCase{"idle", -0.025, 0.1},
                       RateCase{"", -0.025, 0.1}, RateCase{"thinking", -0.025, 0.06},
                       RateCase{"EATING", -0.025, 0.02}, RateCase{"head_pat", -0.025, 0.02}),
-    [](const ::testing::TestParamInfo<RateCase>& info) {
-      const std::string name = info.param.activity;
-      return (name.empty() ? std::string("empty") : name) + "_" + std::to_string(info.index);
+    [](const ::testing::TestParamInfo<RateCase>& param_info) {
+      const std::string name = param_info.param.activity;
+      return (name.empty() ? std::string("empty") : name) + "_" + std::to_string(param_info.index);
     });
 
 TEST(PetStateAdvance, DefaultActivityIsIdle) {
