@@ -1,0 +1,79 @@
+// Cost of one pet-window paint: shadow, sprite with its pose, decoration and a
+// two-line speech bubble, onto a window-sized transparent image.
+
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "animation/player.h"
+#include "pet/bubble.h"
+#include "pet/renderer.h"
+#include "sample_frame.h"
+
+namespace {
+
+using nuobobo::animation::ClipFrame;
+using nuobobo::animation::PlayerSnapshot;
+using nuobobo::animation::RenderLayer;
+using nuobobo::pet::Bubble;
+using nuobobo::pet::PetRenderer;
+
+PlayerSnapshot talking_snapshot(const QPixmap& pixmap) {
+  RenderLayer layer;
+  layer.frame = std::make_shared<const ClipFrame>(ClipFrame{QStringLiteral("sample"), pixmap});
+  layer.asset_id = "sample";
+  PlayerSnapshot snapshot;
+  snapshot.current = layer;
+  snapshot.effect = "talk";
+  snapshot.elapsed_seconds = 0.4;
+  return snapshot;
+}
+
+void paint_with_bubble(benchmark::State& state, bool crossfade) {
+  const QPixmap pixmap = nuobobo::tools::sample_frame(238);
+  PlayerSnapshot snapshot = talking_snapshot(pixmap);
+  if (crossfade) {
+    snapshot.previous = snapshot.current;
+    snapshot.current_opacity = 0.5;
+    snapshot.previous_opacity = 0.5;
+  }
+  const Bubble bubble{QString::fromUtf8("今天的风好舒服呀，要不要一起出去走走看看呢？"), 13.0, 9.0, false};
+  const QSize size(pixmap.width() + 40, 238 + 84);
+  QImage target(size, QImage::Format_ARGB32_Premultiplied);
+  PetRenderer renderer(66, 4, [] { return 10.0; });
+  double elapsed = 0.0;
+  for (auto _ : state) {
+    target.fill(Qt::transparent);  // what the translucent window's clear does
+    snapshot.elapsed_seconds = elapsed;
+    renderer.paint(target, snapshot, bubble);
+    benchmark::DoNotOptimize(target.constBits());
+    elapsed += 0.02;
+  }
+}
+
+void BM_PaintTalkingWithBubble(benchmark::State& state) {
+  paint_with_bubble(state, false);
+}
+BENCHMARK(BM_PaintTalkingWithBubble)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintCrossfadeWithBubble(benchmark::State& state) {
+  paint_with_bubble(state, true);
+}
+BENCHMARK(BM_PaintCrossfadeWithBubble)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
