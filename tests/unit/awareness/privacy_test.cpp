@@ -1,0 +1,148 @@
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "awareness/privacy.h"
+
+namespace nuobobo::awareness {
+namespace {
+
+using core::Json;
+
+PrivacyPolicy policy_of(const char* json) {
+  return PrivacyPolicy::from_json(Json::parse(json));
+}
+
+TEST(PrivacyPolicy, ProcessNamesMatchWholeAfterTrimmingAndFolding) {
+  const auto policy = policy_of(R"({"process_names": ["KeePassXC.exe", " 1Password.EXE ", "STRASSE.exe"]})");
+  struct Case {
+    const char16_t* process;
+    bool expected;
+  };
+  constexpr std::array cases = {
+      Case{u"keepassxc.exe", true},
+      Case{u"  KEEPASSXC.EXE\t", true},
+      Case{u"1password.exe", true},
+      Case{u"straße.exe", true},  // full case folding
+      Case{u"C:\\Program Files\\KeePassXC\\KeePassXC.exe", false},  // no path stripping
+      Case{u"keepassxc", false},
+      Case{u"keepassxc.exe.bak", false},
+      Case{u"", false},
+  };
+  for (const Case& c : cases) {
+    const QString process = QString::fromUtf16(c.process);
+    EXPECT_EQ(policy.is_private(process, QString()), c.expected) << process.toStdString();
+  }
+}
+
+TEST(PrivacyPolicy, CustomNamesMatchLikeRulesAndNonStringsAreSkipped) {
+  const PrivacyPolicy policy;
+  EXPECT_TRUE(policy.is_private(QStringLiteral("Signal.exe"), {}, QStringList{QStringLiteral(" signal.EXE ")}));
+  EXPECT_FALSE(policy.is_private(QStringLiteral("Signal.exe"), {}, QStringList{QStringLiteral("signal")}));
+
+  const Json custom = Json::parse(R"([42, null, {"name": "a.exe"}, ["a.exe"], "A.exe"])");
+  EXPECT_TRUE(policy.is_private(QStringLiteral("a.exe"), {}, custom));
+  EXPECT_FALSE(policy.is_private(QStringLiteral("42"), {}, custom));
+  EXPECT_FALSE(policy.is_private(QStringLiteral("a.exe"), {}, Json("a.exe")));  // not a list
+  // An empty custom name never matches a window without an executable name.
+  EXPECT_FALSE(policy.is_private(QString(), QStringLiteral("x"), QStringList{QString()}));
+}
+
+TEST(PrivacyPolicy, TitleKeywordsAreSubstringsInAnyLetterCase) {
+  const auto policy = policy_of(R"({"title_keywords": ["InPrivate", "无痕", " Incognito "]})");
+  struct Case {
+    const char16_t* title;
+    bool expected;
+  };
+  constexpr std::array cases = {
+      Case{u"New tab - [INPRIVATE] - Microsoft Edge", true},
+      Case{u"新标签页 - 无痕浏览", true},
+      Case{u"Google (incognito)", true},
+      Case{u"Private notes", false},
+      Case{u"", false},
+  };
+  for (const Case& c : cases) {
+    const QString title = QString::fromUtf16(c.title);
+    EXPECT_EQ(policy.is_private(QStringLiteral("msedge.exe"), title), c.expected) << title.toStdString();
+  }
+}
+
+TEST(PrivacyPolicy, EmptyKeywordMakesEveryTitledWindowPrivate) {
+  const auto policy = policy_of(R"({"title_keywords": ["   "]})");
+  EXPECT_TRUE(policy.is_private(QStringLiteral("notepad.exe"), QStringLiteral("a.txt")));
+  EXPECT_FALSE(policy.is_private(QStringLiteral("notepad.exe"), QStringLiteral("  ")));
+}
+
+TEST(PrivacyPolicy, MalformedRulesAreEmpty) {
+  constexpr std::array documents = {
+      R"([])",
+      R"("process_names")",
+      R"({"process_names": "keepass.exe", "title_keywords": {"a": "b"}})",
+      R"({"process_names": [1, true, null, ["keepass.exe"]], "title_keywords": [{}]})",
+  };
+  for (const char* document : documents) {
+    const auto policy = policy_of(document);
+    EXPECT_TRUE(policy.process_names().isEmpty()) << document;
+    EXPECT_TRUE(policy.title_keywords().isEmpty()) << document;
+    EXPECT_FALSE(policy.is_private(QStringLiteral("keepass.exe"), QStringLiteral("a"))) << document;
+  }
+  const auto mixed = policy_of(R"({"process_names": [1, "bank.exe"], "extra": true})");
+  EXPECT_EQ(mixed.process_names(), QSet<QString>{QStringLiteral("bank.exe")});
+}
+
+TEST(PrivacyPolicy, UnreadableRulesFilesAreEmpty) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::filesystem::path root = dir.path().toStdString();
+  const auto write = [&](const char* name, std::string_view bytes) {
+    std::ofstream(root / name, std::ios::binary) << bytes;
+    return root / name;
+  };
+  const std::string rules = R"({"process_names": ["bank.exe"]})";
+  const auto good = write("good.json", rules);
+  const auto bom = write("bom.json", "\xEF\xBB\xBF" + rules);
+  const auto latin1 = write("latin1.json", "{\"process_names\": [\"b\xE4nk.exe\"]}");
+  const auto broken = write("broken.json", R"({"process_names": ["bank.exe")");
+
+  EXPECT_TRUE(PrivacyPolicy(good).is_private(QStringLiteral("bank.exe"), {}));
+  for (const auto& path : {bom, latin1, broken, root / "missing.json", root}) {
+    const PrivacyPolicy policy(path);
+    EXPECT_TRUE(policy.process_names().isEmpty()) << path;
+    EXPECT_TRUE(policy.title_keywords().isEmpty()) << path;
+  }
+}
+
+// The shipped rules keep the promised kinds of applications private.
+TEST(PrivacyPolicy, ShippedRulesCoverThePromisedApplications) {
+  const PrivacyPolicy policy(std::filesystem::path(NUOBOBO_SOURCE_DIR) / "assets" / "privacy_rules.json");
+  constexpr std::array private_processes = {
+      u"KeePassXC.exe", u"1Password.exe", u"Bitwarden.exe",  // password managers
+      u"Alipay.exe",    u"PayPal.exe",                        // payment
+      u"mstsc.exe",     u"AnyDesk.exe",   u"TeamViewer.exe",  // remote desktop
+      u"WeChat.exe",    u"QQ.exe",        u"Telegram.exe",   u"Discord.exe",  // chat
+      u"OUTLOOK.EXE",   u"Foxmail.exe",   u"thunderbird.exe",                 // mail
+  };
+  for (const char16_t* process : private_processes) {
+    EXPECT_TRUE(policy.is_private(QString::fromUtf16(process), {})) << QString::fromUtf16(process).toStdString();
+  }
+  constexpr std::array private_titles = {
+      u"New Incognito tab - Google Chrome",
+      u"新建标签页 - [InPrivate] - Microsoft Edge",
+      u"Mozilla Firefox Private Browsing",
+      u"新标签页 - 无痕模式",
+  };
+  for (const char16_t* title : private_titles) {
+    EXPECT_TRUE(policy.is_private(QStringLiteral("chrome.exe"), QString::fromUtf16(title)))
+        << QString::fromUtf16(title).toStdString();
+  }
+  EXPECT_FALSE(policy.is_private(QStringLiteral("Code.exe"), QStringLiteral("main.cpp - nuobobo - Visual Studio Code")));
+  EXPECT_FALSE(policy.is_private(QStringLiteral("chrome.exe"), QStringLiteral("Qt Documentation - Google Chrome")));
+  EXPECT_FALSE(policy.is_private(QStringLiteral("explorer.exe"), QStringLiteral("Downloads")));
+}
+
+}  // namespace
+}  // namespace nuobobo::awareness
