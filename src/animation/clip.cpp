@@ -53,6 +53,10 @@ PetAction coerce(std::string_view value) {
   throw std::invalid_argument("'" + std::string(value) + "' is not a valid PetAction");
 }
 
+PetAction coerce(const char* value) {
+  return coerce(std::string_view(value));
+}
+
 PetAction coerce(const QString& value) {
   const QByteArray utf8 = value.toUtf8();
   return coerce(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));

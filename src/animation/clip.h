@@ -56,6 +56,7 @@ std::optional<PetAction> pet_action_from(std::string_view value);
 // text form. No match throws std::invalid_argument.
 PetAction coerce(PetAction action);
 PetAction coerce(std::string_view value);
+PetAction coerce(const char* value);
 PetAction coerce(const QString& value);
 PetAction coerce(long long number);
 

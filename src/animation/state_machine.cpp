@@ -51,6 +51,11 @@ std::optional<StateChange> ActionStateMachine::request(std::string_view target, 
   return request(coerce(target), now, reason, force);
 }
 
+std::optional<StateChange> ActionStateMachine::request(const char* target, double now,
+                                                       std::string_view reason, bool force) {
+  return request(coerce(target), now, reason, force);
+}
+
 std::optional<StateChange> ActionStateMachine::request(const QString& target, double now,
                                                        std::string_view reason, bool force) {
   return request(coerce(target), now, reason, force);
@@ -61,6 +66,14 @@ void ActionStateMachine::queue_after_current(PetAction target) {
 }
 
 void ActionStateMachine::queue_after_current(std::string_view target) {
+  queued_ = coerce(target);
+}
+
+void ActionStateMachine::queue_after_current(const char* target) {
+  queued_ = coerce(target);
+}
+
+void ActionStateMachine::queue_after_current(const QString& target) {
   queued_ = coerce(target);
 }
 

@@ -38,12 +38,16 @@ class ActionStateMachine final {
                                      bool force = false);
   std::optional<StateChange> request(std::string_view target, double now, std::string_view reason,
                                      bool force = false);
+  std::optional<StateChange> request(const char* target, double now, std::string_view reason,
+                                     bool force = false);
   std::optional<StateChange> request(const QString& target, double now, std::string_view reason,
                                      bool force = false);
 
   // The action that replaces the return state when the current one completes.
   void queue_after_current(PetAction target);
   void queue_after_current(std::string_view target);
+  void queue_after_current(const char* target);
+  void queue_after_current(const QString& target);
 
   // Completes the current action once its duration has run out.
   std::optional<StateChange> update(double now);

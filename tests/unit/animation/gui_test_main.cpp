@@ -1,0 +1,13 @@
+// Frames are QPixmaps, which need a QGuiApplication (offscreen in tests).
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");  // test discovery runs without the test environment
+  }
+  QGuiApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
