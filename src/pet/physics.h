@@ -112,6 +112,7 @@ class ThrowPhysics final {
   double velocity_x() const { return velocity_x_; }
   double velocity_y() const { return velocity_y_; }
   double speed() const;
+  int bounce_count() const { return _bounce_count; }
   const ThrowTuning& tuning() const { return tuning_; }
 
  private:
