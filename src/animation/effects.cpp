@@ -223,8 +223,8 @@ constexpr std::array<Row, 23> ROWS = {{
 
 EffectPose pose_for(std::string_view kind, double elapsed_seconds) {
   EffectPose pose;
-  const auto row = std::find_if(ROWS.begin(), ROWS.end(),
-                                [kind](const Row& r) { return r.kind == kind; });
+  const auto row =
+      std::find_if(ROWS.begin(), ROWS.end(), [kind](const Row& r) { return r.kind == kind; });
   if (row == ROWS.end()) {
     return pose;
   }

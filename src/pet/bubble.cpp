@@ -10,9 +10,7 @@ double monotonic_seconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool Bubble::visible(double now) const {
-  return !text.isEmpty() && now < until;
-}
+bool Bubble::visible(double now) const { return !text.isEmpty() && now < until; }
 
 double Bubble::opacity_at(double now) const {
   if (!visible(now)) {

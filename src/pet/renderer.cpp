@@ -1,10 +1,5 @@
 #include "pet/renderer.h"
 
-#include <algorithm>
-#include <cmath>
-#include <numbers>
-#include <utility>
-
 #include <QColor>
 #include <QFontMetrics>
 #include <QPaintDevice>
@@ -13,6 +8,10 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QSizeF>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
 
 namespace nuobobo::pet {
 
@@ -72,7 +71,8 @@ void draw_shadow(QPainter& painter, QPointF floor, QSizeF frame, const EffectPos
   QColor halo = SHADOW_COLOR;
   halo.setAlpha(alpha_of(pose.shadow_opacity, 34.0));
   painter.setBrush(halo);
-  painter.drawEllipse(QRectF(floor.x() - w / 2.0 - 1.0, floor.y() - h / 2.0 + 2.0, w + 2.0, h + 2.0));
+  painter.drawEllipse(
+      QRectF(floor.x() - w / 2.0 - 1.0, floor.y() - h / 2.0 + 2.0, w + 2.0, h + 2.0));
   QColor core = SHADOW_COLOR;
   core.setAlpha(alpha_of(pose.shadow_opacity, 130.0));
   painter.setBrush(core);
@@ -113,9 +113,9 @@ void draw_decoration(QPainter& painter, const std::string& kind, QPointF a, QSiz
     painter.setPen(solid_pen(QColor(62, 155, 210, 190), 1.6));
     painter.setBrush(Qt::NoBrush);
     for (int i = 0; i < 2; ++i) {
-      painter.drawArc(QRectF(right - 20.0 + 4.0 * i, top + 50.0 - 3.0 * i, 10.0 + 3.0 * i,
-                             14.0 + 3.0 * i),
-                      -880, 1760);
+      painter.drawArc(
+          QRectF(right - 20.0 + 4.0 * i, top + 50.0 - 3.0 * i, 10.0 + 3.0 * i, 14.0 + 3.0 * i),
+          -880, 1760);
     }
   } else if (kind == "anger") {
     painter.setPen(solid_pen(QColor(221, 91, 105, 205), 1.8));
@@ -128,8 +128,8 @@ void draw_decoration(QPainter& painter, const std::string& kind, QPointF a, QSiz
     const long long step = static_cast<long long>(std::floor(e * 8.0));
     for (int i = 0; i < 3; ++i) {
       const long long level = ((i + step) % 3 + 3) % 3;
-      painter.drawEllipse(QRectF(a.x() + 6.0 + 4.0 * i, a.y() - 35.0 + 3.0 * static_cast<double>(level),
-                                 2.8, 2.8));
+      painter.drawEllipse(
+          QRectF(a.x() + 6.0 + 4.0 * i, a.y() - 35.0 + 3.0 * static_cast<double>(level), 2.8, 2.8));
     }
   } else if (kind == "sweep") {
     painter.setPen(solid_pen(QColor(112, 194, 226, 155), 1.4));
@@ -146,7 +146,8 @@ void draw_decoration(QPainter& painter, const std::string& kind, QPointF a, QSiz
     const QColor color(230, 177, 74, 200);
     for (int i = 0; i < 3; ++i) {
       const double theta = 4.0 * e + i * 2.0 * std::numbers::pi / 3.0;
-      draw_sparkle(painter, QPointF(a.x() + 22.0 * std::cos(theta), top + 24.0 + 10.0 * std::sin(theta)),
+      draw_sparkle(painter,
+                   QPointF(a.x() + 22.0 * std::cos(theta), top + 24.0 + 10.0 * std::sin(theta)),
                    color, 3.5);
     }
   }
@@ -182,9 +183,7 @@ PetRenderer::PetRenderer(int bubble_height, int margin, Clock clock)
   }
 }
 
-void PetRenderer::set_reduced_motion(bool enabled) {
-  reduced_motion_ = enabled;
-}
+void PetRenderer::set_reduced_motion(bool enabled) { reduced_motion_ = enabled; }
 
 void PetRenderer::paint(QPaintDevice& target, const PlayerSnapshot& snapshot,
                         const Bubble& bubble) const {
@@ -204,8 +203,9 @@ void PetRenderer::paint(QPainter& painter, QSize size, const PlayerSnapshot& sna
     return;
   }
   const RenderLayer& current = *snapshot.current;
-  const EffectPose pose =
-      reduced_motion_ ? EffectPose{} : animation::pose_for(snapshot.effect, snapshot.elapsed_seconds);
+  const EffectPose pose = reduced_motion_
+                              ? EffectPose{}
+                              : animation::pose_for(snapshot.effect, snapshot.elapsed_seconds);
   const QPointF floor = floor_point(size);
   const QPointF at = anchor_point(current, size);
 
@@ -234,8 +234,10 @@ QPointF PetRenderer::anchor_point(const RenderLayer& layer, QSize size) const {
   return floor_point(size);
 }
 
-void PetRenderer::draw_bubble(QPainter& painter, int width, const Bubble& bubble, double now) const {
-  const double opacity = reduced_motion_ ? (bubble.visible(now) ? 1.0 : 0.0) : bubble.opacity_at(now);
+void PetRenderer::draw_bubble(QPainter& painter, int width, const Bubble& bubble,
+                              double now) const {
+  const double opacity =
+      reduced_motion_ ? (bubble.visible(now) ? 1.0 : 0.0) : bubble.opacity_at(now);
   if (opacity <= 0.0) {
     return;
   }
@@ -272,8 +274,8 @@ void PetRenderer::draw_bubble(QPainter& painter, int width, const Bubble& bubble
   painter.drawRoundedRect(QRectF(x, y + 3.0, bw, bh), 12.0, 12.0);
   painter.setBrush(scheme.background);
   painter.drawRoundedRect(QRectF(x, y, bw, bh), 12.0, 12.0);
-  painter.drawPolygon(QPolygonF({QPointF(mid, y + bh), QPointF(mid - 5.0, y + bh + 6.0),
-                                 QPointF(mid + 5.0, y + bh + 6.0)}));
+  painter.drawPolygon(QPolygonF(
+      {QPointF(mid, y + bh), QPointF(mid - 5.0, y + bh + 6.0), QPointF(mid + 5.0, y + bh + 6.0)}));
   painter.setBrush(scheme.accent);
   painter.drawEllipse(QRectF(x + 12.0, y + 8.0, 5.0, 5.0));
 
@@ -284,9 +286,10 @@ void PetRenderer::draw_bubble(QPainter& painter, int width, const Bubble& bubble
   painter.setPen(scheme.text);
   painter.setFont(text_font);
   for (qsizetype i = 0; i < lines.size(); ++i) {
-    painter.drawText(QRectF(x + 14.0, y + caption_height + 7.0 + static_cast<double>(i) * line_height,
-                            bw - 28.0, line_height),
-                     Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+    painter.drawText(
+        QRectF(x + 14.0, y + caption_height + 7.0 + static_cast<double>(i) * line_height, bw - 28.0,
+               line_height),
+        Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
   }
   painter.restore();
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <functional>
-
 #include <QFont>
 #include <QPointF>
 #include <QSize>
 #include <QStringList>
+#include <functional>
 
 #include "animation/effects.h"
 #include "animation/player.h"

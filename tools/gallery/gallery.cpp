@@ -3,16 +3,15 @@
 //
 //   nuobobo_gallery [--out gallery.png] [--scale 2] [--frame some_frame.png]
 
-#include <cstdio>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include <QCommandLineParser>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "animation/player.h"
 #include "pet/bubble.h"
@@ -120,8 +119,8 @@ int main(int argc, char** argv) {
   panels.push_back({QStringLiteral("breath 0.7s"), posed(ground, "breath", 0.7), {}, false});
   panels.push_back({QStringLiteral("talk + spoken"), posed(ground, "talk", 0.2),
                     spoken("你好呀～今天也要开心哦"), false});
-  panels.push_back({QStringLiteral("think + inner"), posed(ground, "think", 0.4),
-                    inner("今天吃什么呢"), false});
+  panels.push_back(
+      {QStringLiteral("think + inner"), posed(ground, "think", 0.4), inner("今天吃什么呢"), false});
   panels.push_back({QStringLiteral("bounce, 3-line text"), posed(ground, "bounce", 0.23),
                     spoken("这是一句很长很长的话，长到要换行，而且第三行不会显示出来的，看不到我"),
                     false});
@@ -131,7 +130,8 @@ int main(int argc, char** argv) {
   panels.push_back({QStringLiteral("sleep (sleep anchor)"), posed(sleeping, "sleep", 0.5),
                     inner("呼……"), false});
   panels.push_back({QStringLiteral("dizzy"), posed(ground, "dizzy", 0.3), {}, false});
-  panels.push_back({QStringLiteral("float (drag anchor)"), posed(dragged, "float", 0.2), {}, false});
+  panels.push_back(
+      {QStringLiteral("float (drag anchor)"), posed(dragged, "float", 0.2), {}, false});
   panels.push_back({QStringLiteral("landing 0s"), posed(ground, "landing", 0.0), {}, false});
   panels.push_back({QStringLiteral("fall 0.5s"), posed(ground, "fall", 0.5), {}, false});
   {
@@ -143,10 +143,11 @@ int main(int argc, char** argv) {
   }
   panels.push_back({QStringLiteral("think, reduced motion"), posed(ground, "think", 0.4),
                     Bubble{QString::fromUtf8("淡入时刻也不透明"), NOW + 3.0, NOW, false}, true});
-  panels.push_back({QStringLiteral("walk mirrored"),
-                    posed(layer_of(frame, Anchor{"ground", 0.42, 0.985}, true), "walk_placeholder",
-                          0.13),
-                    {}, false});
+  panels.push_back(
+      {QStringLiteral("walk mirrored"),
+       posed(layer_of(frame, Anchor{"ground", 0.42, 0.985}, true), "walk_placeholder", 0.13),
+       {},
+       false});
   if (parser.isSet(frame_option)) {
     QPixmap real(parser.value(frame_option));
     if (real.isNull()) {

@@ -1,13 +1,12 @@
 // Cost of one pet-window paint: shadow, sprite with its pose, decoration and a
 // two-line speech bubble, onto a window-sized transparent image.
 
-#include <memory>
-
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <memory>
 
 #include "animation/player.h"
 #include "pet/bubble.h"
@@ -41,7 +40,8 @@ void paint_with_bubble(benchmark::State& state, bool crossfade) {
     snapshot.current_opacity = 0.5;
     snapshot.previous_opacity = 0.5;
   }
-  const Bubble bubble{QString::fromUtf8("今天的风好舒服呀，要不要一起出去走走看看呢？"), 13.0, 9.0, false};
+  const Bubble bubble{QString::fromUtf8("今天的风好舒服呀，要不要一起出去走走看看呢？"), 13.0, 9.0,
+                      false};
   const QSize size(pixmap.width() + 40, 238 + 84);
   QImage target(size, QImage::Format_ARGB32_Premultiplied);
   PetRenderer renderer(66, 4, [] { return 10.0; });
@@ -55,14 +55,10 @@ void paint_with_bubble(benchmark::State& state, bool crossfade) {
   }
 }
 
-void BM_PaintTalkingWithBubble(benchmark::State& state) {
-  paint_with_bubble(state, false);
-}
+void BM_PaintTalkingWithBubble(benchmark::State& state) { paint_with_bubble(state, false); }
 BENCHMARK(BM_PaintTalkingWithBubble)->Unit(benchmark::kMicrosecond);
 
-void BM_PaintCrossfadeWithBubble(benchmark::State& state) {
-  paint_with_bubble(state, true);
-}
+void BM_PaintCrossfadeWithBubble(benchmark::State& state) { paint_with_bubble(state, true); }
 BENCHMARK(BM_PaintCrossfadeWithBubble)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

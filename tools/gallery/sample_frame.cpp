@@ -1,10 +1,9 @@
 #include "sample_frame.h"
 
-#include <cmath>
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <cmath>
 
 namespace nuobobo::tools {
 

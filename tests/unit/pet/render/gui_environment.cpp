@@ -1,0 +1,31 @@
+// Painting with fonts needs a QGuiApplication; the tests run on the offscreen
+// platform (set by the test registration).
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+namespace {
+
+class GuiEnvironment final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (QGuiApplication::instance() == nullptr) {
+      app_ = new QGuiApplication(argc_, argv_);
+    }
+  }
+  void TearDown() override {
+    delete app_;
+    app_ = nullptr;
+  }
+
+ private:
+  int argc_ = 1;
+  char name_[16] = "render_tests";
+  char* argv_[2] = {name_, nullptr};
+  QGuiApplication* app_ = nullptr;
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+}  // namespace
