@@ -82,6 +82,12 @@ bool DesktopSurfaceTracker::observe_window(WindowHandle handle, double now) {
   }
   const std::optional<SurfaceRect> surface = _read_surface(handle, now);
   if (!surface) {
+    // The window is gone, hidden, minimised or too small now: its old
+    // rectangle must not catch a falling pet. The attached surface is left to
+    // follow_attachment, which reports the loss.
+    if (handle != _attached_handle) {
+      _surfaces.erase(handle);
+    }
     return false;
   }
   _surfaces.insert_or_assign(handle, *surface);

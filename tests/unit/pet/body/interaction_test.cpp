@@ -31,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RegionCase{0.5, 0.1, "head"}, RegionCase{0.2, 0.3, "head"},
                       RegionCase{0.86, 0.02, "head"}, RegionCase{0.1, 0.3, "body"},
                       RegionCase{0.1, 0.6, "tail"}, RegionCase{0.8, 0.6, "tail"},
-                      RegionCase{0.73, 0.5, "tail"}, RegionCase{0.5, 0.6, "body"},
+                      RegionCase{0.73, 0.5, "tail"}, RegionCase{0.72, 0.6, "tail"},
+                      RegionCase{0.24, 0.88, "tail"}, RegionCase{0.25, 0.6, "body"}, RegionCase{0.5, 0.6, "body"},
                       RegionCase{0.2, 0.42, "body"}, RegionCase{0.1, 0.9, "body"},
                       RegionCase{0.5, 1.2, "body"}, RegionCase{-0.1, 0.6, "body"},
                       RegionCase{1.05, 0.6, "body"}));

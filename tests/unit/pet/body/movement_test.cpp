@@ -320,6 +320,20 @@ TEST(MovementController, ShrinkingBoundsStopTheWalkAtTheNewBound) {
   }
 }
 
+TEST(MovementController, PetOutsideTheBoundsStepsBackInside) {
+  // Standing beyond the right end of a surface top that just shrank.
+  ScriptedRng rng({0.9}, 0.99);
+  FakeDesktop desktop;
+  desktop.position = {30, 800};
+  MovementController movement(rng);
+  ASSERT_TRUE(movement.request_short_wander(desktop, 2.5, 0.0));
+  desktop.position = {900, 800};
+  DirectionLog log;
+  EXPECT_TRUE(movement.update(desktop, 0.02, FRAME, log.callback(), 0.78, HorizontalBounds{0, 600}));
+  EXPECT_EQ(desktop.position, QPoint(600, 800));
+  EXPECT_EQ(log.last_direction, u"left");
+}
+
 TEST(MovementController, WalkingLeftReportsLeftAndMovesToWholePixels) {
   ScriptedRng rng({0.1}, 0.0);  // coin -> left
   FakeDesktop desktop;

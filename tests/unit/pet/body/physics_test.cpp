@@ -153,6 +153,19 @@ TEST(ThrowPhysics, WallsAndCeilingReflectWithTheirRestitution) {
   EXPECT_DOUBLE_EQ(at_ceiling.y, 0.0);
   const double upward = 1000.0 - 2350.0 / 120.0;
   EXPECT_NEAR(at_ceiling.velocity_y, upward * 0.24, 1e-9);
+
+  // A floor bounce keeps 0.72 of the horizontal speed and 0.18 of the impact.
+  ThrowPhysics bounce;
+  bounce.launch(300.0, 500.0, 100.0, 0.0);
+  std::optional<PhysicsStep> contact;
+  while (!contact) {
+    const PhysicsStep step = bounce.step(ThrowPhysics::SUB_STEP_SECONDS, WIDTH, HEIGHT, desktop());
+    if (step.first_impact) {
+      contact = step;
+    }
+  }
+  EXPECT_DOUBLE_EQ(contact->velocity_x, 72.0);
+  EXPECT_DOUBLE_EQ(contact->velocity_y, -contact->impact_speed * 0.18);
 }
 
 TEST(ThrowPhysics, NeverBouncesAThirdTime) {
@@ -207,6 +220,13 @@ TEST(ThrowPhysics, RisingThroughAPlatformDoesNotLandUntilItComesDown) {
   const PhysicsStep rising = physics.step(FRAME, WIDTH, HEIGHT, bounds);
   EXPECT_FALSE(rising.first_impact);
   EXPECT_LT(rising.y, 380.0);
+
+  // Even inside the half-pixel tolerance, an edge moving up is not caught.
+  ThrowPhysics nudged;
+  nudged.launch(300.0, 400.4, 0.0, -30.0);
+  const PhysicsStep up = nudged.step(ThrowPhysics::SUB_STEP_SECONDS, WIDTH, HEIGHT, bounds);
+  EXPECT_LT(up.y, 400.4);
+  EXPECT_FALSE(up.first_impact);
   const ThrowTrace trace = run_until_settled(physics, bounds);
   ASSERT_TRUE(trace.settle);
   EXPECT_DOUBLE_EQ(trace.settle->y, 400.0);

@@ -144,6 +144,18 @@ TEST_F(SurfaceTrackerTest, LostSurfaceReportsOnceAndIsNotOfferedAgain) {
   EXPECT_FALSE(tracker.attach(QStringLiteral("window:4242"), 500.0, PET_W));
 }
 
+TEST_F(SurfaceTrackerTest, CandidateThatCanNoLongerBeReadOffersNoPlatform) {
+  ASSERT_TRUE(tracker.observe_window(EDITOR, 0.0));
+  reader->windows[EDITOR] = WindowRect{100, 400, 250, 900};  // shrunk below 180 px
+  EXPECT_FALSE(tracker.observe_window(EDITOR, 1.0));
+  EXPECT_TRUE(tracker.physics_platforms(0.0, PET_H, 1.0).empty());
+
+  // Seen again at a usable size, it is a surface again.
+  reader->windows[EDITOR] = WindowRect{100, 400, 1100, 900};
+  EXPECT_TRUE(tracker.observe_window(EDITOR, 2.0));
+  EXPECT_EQ(tracker.physics_platforms(0.0, PET_H, 2.0).size(), 1u);
+}
+
 TEST_F(SurfaceTrackerTest, RelativeCentreIsClampedToTheSurface) {
   attach_at(20.0);  // centre left of the window's left edge (100)
   const std::optional<AttachmentUpdate> update = tracker.follow_attachment(1.0, -80.0, PET_W, PET_H);
