@@ -129,7 +129,8 @@ bool SingleInstance::acquire() {
   }
   const QDeadlineTimer deadline(HANDOVER_WAIT_MS);
   for (;;) {
-    if (try_lock()) {
+    const Lock lock = try_lock();
+    if (lock == Lock::TAKEN) {
       // Holding the lock, any socket left at the address belongs to a process
       // that ended without closing it.
       QLocalServer::removeServer(address_);
@@ -137,16 +138,12 @@ bool SingleInstance::acquire() {
         return true;
       }
       unlock();
-      if (notify_primary()) {
-        return false;
-      }
-      fail();
     }
     // Another process holds the lock: it listens already or is about to.
     if (notify_primary()) {
       return false;
     }
-    if (deadline.hasExpired()) {
+    if (lock != Lock::BUSY || deadline.hasExpired()) {
       fail();
     }
     QThread::msleep(RETRY_PAUSE_MS);
@@ -167,12 +164,15 @@ bool SingleInstance::notify_primary() {
 }
 
 #ifdef _WIN32
-bool SingleInstance::try_lock() {
+SingleInstance::Lock SingleInstance::try_lock() {
   if (!lock_) {
     lock_ = std::make_unique<QLockFile>(lock_path_);
     lock_->setStaleLockTime(0);  // stale only when its owner has died
   }
-  return lock_->tryLock(0);
+  if (lock_->tryLock(0)) {
+    return Lock::TAKEN;
+  }
+  return lock_->error() == QLockFile::LockFailedError ? Lock::BUSY : Lock::UNAVAILABLE;
 }
 
 void SingleInstance::unlock() {
@@ -181,21 +181,22 @@ void SingleInstance::unlock() {
   }
 }
 #else
-bool SingleInstance::try_lock() {
+SingleInstance::Lock SingleInstance::try_lock() {
   if (lock_fd_ >= 0) {
-    return true;
+    return Lock::TAKEN;
   }
   const QByteArray path = QFile::encodeName(lock_path_);
   const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
-    return false;
+    return Lock::UNAVAILABLE;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool busy = errno == EWOULDBLOCK;
     ::close(fd);
-    return false;
+    return busy ? Lock::BUSY : Lock::UNAVAILABLE;
   }
   lock_fd_ = fd;
-  return true;
+  return Lock::TAKEN;
 }
 
 void SingleInstance::unlock() {

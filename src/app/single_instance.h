@@ -60,8 +60,10 @@ class SingleInstance final : public QObject {
   static QString current_user_name();
 
  private:
+  enum class Lock { TAKEN, BUSY, UNAVAILABLE };
+
   bool notify_primary();
-  bool try_lock();
+  Lock try_lock();
   void unlock();
   void handle_connections();
 
