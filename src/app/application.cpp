@@ -1,0 +1,328 @@
+#include "app/application.h"
+
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QThread>
+#include <QTimer>
+
+#include "app/fatal_handler.h"
+#include "app/logging.h"
+#include "app/paths.h"
+#include "app/recovery.h"
+#include "app/single_instance.h"
+#include "app/version.h"
+#include "app/windows_integration.h"
+#include "pet/window.h"
+#include "settings/config.h"
+
+namespace nuobobo::app {
+using core::Json;
+
+namespace {
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+std::vector<std::string> process_arguments() {
+#ifdef __linux__
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  std::string current;
+  for (const char c : all) {
+    if (c == '\0') {
+      args.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!args.empty()) {
+    return args;
+  }
+#endif
+  return {"nuobobo"};
+}
+
+// argc/argv for QApplication, alive as long as the application object.
+class ArgumentStorage final {
+ public:
+  explicit ArgumentStorage(std::vector<std::string> args) : args_(std::move(args)) {
+    if (args_.empty()) {
+      args_.emplace_back("nuobobo");
+    }
+    for (std::string& arg : args_) {
+      pointers_.push_back(arg.data());
+    }
+    pointers_.push_back(nullptr);
+    argc_ = static_cast<int>(args_.size());
+  }
+  int& argc() { return argc_; }
+  char** argv() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> args_;
+  std::vector<char*> pointers_;
+  int argc_ = 0;
+};
+
+// The handler that std::terminate reaches while `run` is active.
+std::atomic<FatalHandler*>& terminate_target() {
+  static std::atomic<FatalHandler*> target{nullptr};
+  return target;
+}
+
+[[noreturn]] void on_terminate() {
+  static std::atomic_bool entered{false};
+  FatalHandler* handler = terminate_target().load();
+  if (handler != nullptr && !entered.exchange(true)) {
+    try {
+      handler->handle_fatal(describe_exception(std::current_exception()));
+    } catch (...) {
+      // Nothing more can be done here.
+    }
+  }
+  std::_Exit(1);
+}
+
+// Sends every unhandled failure of this run to `handler` and undoes that on
+// scope exit, so nothing reaches a handler that no longer exists.
+class FatalRouting final {
+ public:
+  FatalRouting(Application& app, FatalHandler& handler) : app_(app) {
+    app_.set_fatal_route([&handler](const Failure& failure) { handler.handle_fatal(failure); });
+    terminate_target().store(&handler);
+    previous_ = std::set_terminate(on_terminate);
+  }
+  ~FatalRouting() {
+    std::set_terminate(previous_);
+    terminate_target().store(nullptr);
+    app_.set_fatal_route({});
+  }
+  FatalRouting(const FatalRouting&) = delete;
+  FatalRouting& operator=(const FatalRouting&) = delete;
+
+ private:
+  Application& app_;
+  std::terminate_handler previous_ = nullptr;
+};
+
+QString guard_name() {
+#ifdef NUOBOBO_TEST_HOOKS
+  // Test builds only: end-to-end runs use a private channel.
+  const std::string name = environment("NUOBOBO_TEST_SERVER_NAME");
+  if (!name.empty()) {
+    return QString::fromStdString(name);
+  }
+#endif
+  return {};
+}
+
+#ifdef NUOBOBO_TEST_HOOKS
+// Test builds only: "window" fails the window's construction, "timer" throws
+// from a timer slot shortly after start.
+std::string test_fault() { return environment("NUOBOBO_TEST_FAULT"); }
+#endif
+
+std::string failure_message(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return describe_exception(error).type_name;
+  }
+}
+
+}  // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void Application::set_fatal_route(FatalRoute route) { route_ = std::move(route); }
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    // Before the first event loop runs the failure belongs to start-up.
+    if (!route_ || QThread::currentThread()->loopLevel() == 0) {
+      throw;
+    }
+    const Failure failure = describe_exception(std::current_exception());
+    if (QThread::currentThread() == thread()) {
+      route_(failure);
+    } else {
+      QMetaObject::invokeMethod(
+          this, [this, failure] { if (route_) { route_(failure); } }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+}
+
+bool is_version_query(const std::vector<std::string>& argv) {
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    if (argv[i] == "--version" || argv[i] == "-V") {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string version_line() { return std::string(APP_NAME) + " v" + std::string(VERSION) + "\n"; }
+
+Json safe_mode_overrides() {
+  Json overrides = Json::object();
+  overrides["mode"] = "still";
+  overrides["awareness"] = Json::object();
+  overrides["awareness"]["enabled"] = false;
+  overrides["comfort"] = Json::object();
+  overrides["comfort"]["reduced_motion"] = true;
+  overrides["comfort"]["desktop_surfaces"] = false;
+  return overrides;
+}
+
+std::optional<int> parse_smoke_exit_ms(std::string_view text) {
+  const auto is_space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!text.empty() && is_space(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && is_space(text.back())) {
+    text.remove_suffix(1);
+  }
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  constexpr long long MIN_MS = 250;
+  constexpr long long MAX_MS = 60000;
+  long long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    value = std::min(value * 10 + (c - '0'), MAX_MS + 1);  // saturates long inputs
+  }
+  if (negative) {
+    value = -value;
+  }
+  return static_cast<int>(std::clamp(value, MIN_MS, MAX_MS));
+}
+
+int run(std::optional<std::vector<std::string>> argv) {
+  ArgumentStorage arguments(argv ? std::move(*argv) : process_arguments());
+  Application app(arguments.argc(), arguments.argv());
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  register_application_restart();
+
+  SingleInstance guard(guard_name());
+  if (!guard.acquire()) {
+    return 0;  // the running pet has been asked to show itself
+  }
+
+  const AppPaths paths = AppPaths::discover();
+  paths.ensure_user_dirs();
+  paths.migrate_legacy_user_data();
+
+  configure_logging(paths.log_path());
+
+  CrashRecovery recovery(paths.recovery_path(), paths.crash_reports_dir(), std::string(VERSION));
+  const RecoveryStatus status = recovery.begin();
+
+  FatalHandler fatal(recovery);
+  const FatalRouting routing(app, fatal);
+
+  settings::ConfigManager config(paths.config_path());
+  if (status.safe_mode) {
+    config.apply_runtime_overrides(safe_mode_overrides());
+  }
+
+  std::unique_ptr<pet::PetWindow> window;
+  try {
+#ifdef NUOBOBO_TEST_HOOKS
+    if (test_fault() == "window") {
+      throw std::runtime_error("test fault while building the window");
+    }
+#endif
+    window = std::make_unique<pet::PetWindow>(paths, config, status);
+  } catch (...) {
+    try {
+      recovery.record_exception(describe_exception(std::current_exception()));
+    } catch (...) {
+      // The start-up failure itself is what the user is told about.
+    }
+    guard.close();
+    throw;
+  }
+
+  pet::PetWindow* const pet_window = window.get();
+  guard.set_activation_handler([pet_window] { pet_window->activate_from_shortcut(); });
+
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&guard] { guard.close(); });
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&recovery] { recovery.finish(); });
+
+  auto* heartbeat = new QTimer(&app);
+  heartbeat->setInterval(15000);
+  QObject::connect(heartbeat, &QTimer::timeout, &app, [&recovery] { recovery.heartbeat(); });
+  heartbeat->start();
+
+  if (const auto delay = parse_smoke_exit_ms(environment("NUOBOBO_SMOKE_EXIT_MS"))) {
+    QTimer::singleShot(*delay, pet_window, [pet_window] { pet_window->quit_app(); });
+  }
+
+#ifdef NUOBOBO_TEST_HOOKS
+  if (test_fault() == "timer") {
+    QTimer::singleShot(300, &app, [] { throw std::runtime_error("test fault in a timer"); });
+  }
+#endif
+
+  const int status_code = QApplication::exec();
+  heartbeat->stop();
+  return status_code;
+}
+
+int report_startup_failure(const std::exception_ptr& error, int& argc, char** argv) {
+  const std::string message = failure_message(error);
+  std::cerr << describe_exception(error).summary() << std::endl;
+  try {
+    std::unique_ptr<QApplication> own;
+    if (QApplication::instance() == nullptr) {
+      own = std::make_unique<QApplication>(argc, argv);
+    }
+    QMessageBox::critical(nullptr, QStringLiteral("糯波波桌宠出错"), QString::fromStdString(message));
+  } catch (...) {
+    // The failure is reported by the exit status alone.
+  }
+  return 1;
+}
+
+void prefer_x11_under_wayland() {
+#if defined(__linux__)
+  if (!environment("QT_QPA_PLATFORM").empty()) {
+    return;
+  }
+  if (environment("WAYLAND_DISPLAY").empty() || environment("DISPLAY").empty()) {
+    return;
+  }
+  setenv("QT_QPA_PLATFORM", "xcb", 0);
+#endif
+}
+
+}  // namespace nuobobo::app

@@ -1,0 +1,166 @@
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/application.h"
+#include "app/fatal_handler.h"
+#include "app/failure.h"
+#include "app/logging.h"
+#include "app/recovery.h"
+#include "settings/config.h"
+#include "test_support.h"
+
+namespace nuobobo::app {
+
+// Outside the anonymous namespace so that its name survives in any trace.
+[[gnu::noinline]] void failing_helper_for_trace() { throw std::runtime_error("from the helper"); }
+
+namespace {
+namespace fs = std::filesystem;
+using core::Json;
+using testing::read_text;
+using testing::TempDir;
+using testing::write_text;
+
+TEST(SmokeExit, ParsesAndClampsTheDelay) {
+  struct Case {
+    const char* text;
+    std::optional<int> expected;
+  };
+  const std::array cases{
+      Case{"1200", 1200},         Case{" \t1200\n", 1200},   Case{"+300", 300},
+      Case{"0", 250},             Case{"-5", 250},           Case{"100000", 60000},
+      Case{"99999999999999999999999999", 60000},             Case{"-99999999999999999999", 250},
+      Case{"", std::nullopt},     Case{"   ", std::nullopt}, Case{"abc", std::nullopt},
+      Case{"12a", std::nullopt},  Case{"1.5", std::nullopt}, Case{"-", std::nullopt},
+      Case{"+-3", std::nullopt},  Case{"1 000", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse_smoke_exit_ms(c.text), c.expected) << '"' << c.text << '"';
+  }
+}
+
+TEST(VersionQuery, AnyArgumentAfterTheProgramName) {
+  using Args = std::vector<std::string>;
+  EXPECT_TRUE(is_version_query(Args{"nuobobo", "-V"}));
+  EXPECT_TRUE(is_version_query(Args{"nuobobo", "--foo", "--version", "bar"}));
+  EXPECT_FALSE(is_version_query(Args{"-V"}));  // the program's own name
+  EXPECT_FALSE(is_version_query(Args{"nuobobo", "-v", "--version=1", "-VV", "version"}));
+  EXPECT_EQ(version_line(), "糯波波桌宠 v0.2.0\n");
+}
+
+TEST(SafeMode, MasksTheSettingsWithoutWritingThem) {
+  TempDir dir;
+  const fs::path file = dir / "config.json";
+  write_text(file, R"({"schema_version": 5, "mode": "follow",
+    "awareness": {"enabled": true, "poll_interval_ms": 2000},
+    "comfort": {"reduced_motion": false, "desktop_surfaces": true, "hover_pause": false}})");
+  settings::ConfigManager config(file);
+  config.apply_runtime_overrides(safe_mode_overrides());
+
+  EXPECT_EQ(config.get("mode"), "still");
+  const Json awareness = config.section("awareness");
+  EXPECT_EQ(awareness["enabled"], false);
+  EXPECT_EQ(awareness["poll_interval_ms"], 2000);
+  const Json comfort = config.section("comfort");
+  EXPECT_EQ(comfort["reduced_motion"], true);
+  EXPECT_EQ(comfort["desktop_surfaces"], false);
+  EXPECT_EQ(comfort["hover_pause"], false);
+
+  config.save();
+  const Json saved = core::read_json_object(file);
+  EXPECT_EQ(saved["mode"], "follow");
+  EXPECT_EQ(saved["awareness"]["enabled"], true);
+  EXPECT_EQ(saved["comfort"]["reduced_motion"], false);
+  EXPECT_EQ(saved["comfort"]["desktop_surfaces"], true);
+}
+
+TEST(FailureDescription, NamesTheThrownTypeAndMessage) {
+  const auto describe = [](auto&& thrower) {
+    try {
+      thrower();
+    } catch (...) {
+      return describe_exception(std::current_exception());
+    }
+    return Failure{};
+  };
+  const Failure runtime = describe([] { throw std::runtime_error("坏了"); });
+  EXPECT_EQ(runtime.type_name, "std::runtime_error");
+  EXPECT_EQ(runtime.message, "坏了");
+  EXPECT_EQ(runtime.summary(), "std::runtime_error: 坏了");
+  EXPECT_FALSE(runtime.trace.empty());
+  EXPECT_TRUE(runtime.text().ends_with("\nstd::runtime_error: 坏了"));
+
+  const Failure odd = describe([] { throw 42; });
+  EXPECT_EQ(odd.type_name, "int");
+  EXPECT_EQ(odd.message, "");
+
+  // The trace leads to the throw, not merely to the handler that caught it.
+  const Failure deep = describe(failing_helper_for_trace);
+  EXPECT_NE(deep.trace.find("failing_helper_for_trace"), std::string::npos) << deep.trace;
+
+  EXPECT_EQ(describe_exception(nullptr).type_name, "unknown exception");
+  EXPECT_EQ((Failure{.type_name = "E", .message = "m", .trace = "t"}.text()), "t\nE: m");
+  EXPECT_EQ((Failure{.type_name = "E", .message = "m"}.text()), "E: m");
+}
+
+class FatalHandlerTest : public ::testing::Test {
+ protected:
+  FatalHandlerTest() {
+    configure_logging(dir_ / "logs/nuobobo.log");
+    recovery_.begin();
+  }
+  ~FatalHandlerTest() override { close_logging(); }
+
+  TempDir dir_;
+  CrashRecovery recovery_{dir_ / "session_recovery.json", dir_ / "logs/crashes", "0.2.0"};
+  std::vector<std::pair<QString, QString>> dialogs_;
+  std::vector<int> exits_;
+  FatalHandler handler_{recovery_,
+                        [this](const QString& title, const QString& text) { dialogs_.emplace_back(title, text); },
+                        [this](int status) { exits_.push_back(status); }};
+};
+
+TEST_F(FatalHandlerTest, SavesTellsAndExitsWithOne) {
+  handler_.handle_fatal(Failure{.type_name = "std::runtime_error", .message = "boom"});
+
+  ASSERT_TRUE(recovery_.last_report());
+  const fs::path report = *recovery_.last_report();
+  EXPECT_TRUE(fs::is_regular_file(report));
+  ASSERT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(dialogs_[0].first, QStringLiteral("糯波波需要重新启动"));
+  EXPECT_EQ(dialogs_[0].second, QStringLiteral("糯波波遇到了意外，已经保存恢复信息。\n"
+                                               "重新打开会恢复上次状态；若连续失败，将自动进入安全模式。\n\n"
+                                               "诊断记录：") +
+                                    QString::fromStdString(report.string()));
+  EXPECT_EQ(exits_, std::vector<int>{1});
+  EXPECT_NE(read_text(dir_ / "logs/nuobobo.log").find(" CRITICAL nuobobo.app: Fatal error saved to " + report.string()),
+            std::string::npos);
+  EXPECT_EQ(core::read_json_object(dir_ / "session_recovery.json")["active"], true);
+}
+
+TEST_F(FatalHandlerTest, LaterFailuresOnlyRepeatTheExit) {
+  handler_.handle_fatal(Failure{.type_name = "A", .message = "first"});
+  handler_.handle_fatal(Failure{.type_name = "B", .message = "second"});
+  EXPECT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(exits_, (std::vector<int>{1, 1}));
+  EXPECT_EQ(core::read_json_object(dir_ / "session_recovery.json")["last_error"], "A: first");
+}
+
+TEST_F(FatalHandlerTest, StillTellsAndExitsWhenTheReportCannotBeWritten) {
+  write_text(dir_ / "blocker", "");
+  CrashRecovery broken(dir_ / "session_recovery.json", dir_ / "blocker/crashes", "0.2.0");
+  FatalHandler handler(broken, [this](const QString& title, const QString& text) { dialogs_.emplace_back(title, text); },
+                       [this](int status) { exits_.push_back(status); });
+  handler.handle_fatal(Failure{.type_name = "E", .message = "m"});
+  EXPECT_EQ(dialogs_.size(), 1u);
+  EXPECT_EQ(exits_, std::vector<int>{1});
+  EXPECT_NE(read_text(dir_ / "logs/nuobobo.log").find("Fatal error could not be saved"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace nuobobo::app
