@@ -12,6 +12,10 @@
 #endif
 #include <windows.h>
 
+#ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+#endif
+
 namespace nuobobo::pet {
 
 namespace {
