@@ -43,6 +43,10 @@ struct PoseCase {
   EffectPose expected;
 };
 
+void PrintTo(const PoseCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class PoseAtMoment : public ::testing::TestWithParam<PoseCase> {};
 
 TEST_P(PoseAtMoment, MatchesTheMotionCurve) {

@@ -1,5 +1,5 @@
 // Painting with fonts needs a QGuiApplication; the tests run on the offscreen
-// platform (set by the test registration).
+// platform, also when the binary is started by hand.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -9,6 +9,9 @@ namespace {
 class GuiEnvironment final : public ::testing::Environment {
  public:
   void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     if (QGuiApplication::instance() == nullptr) {
       app_ = new QGuiApplication(argc_, argv_);
     }

@@ -176,6 +176,10 @@ struct DecorationCase {
   QRectF expected;  // bounds of the drawing, from the unposed frame box
 };
 
+void PrintTo(const DecorationCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class DecorationPlacement : public ::testing::TestWithParam<DecorationCase> {};
 
 // A clear 100 x 200 frame, so only the decoration and the shadow show. With
