@@ -1,4 +1,6 @@
 #include <array>
+#include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,10 @@ struct RegionCase {
   double nx, ny;
   const char* region;
 };
+
+void PrintTo(const RegionCase& c, std::ostream* os) {
+  *os << "(" << c.nx << ", " << c.ny << ")";
+}
 
 class BodyRegions : public ::testing::TestWithParam<RegionCase> {};
 
@@ -35,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RegionCase{0.24, 0.88, "tail"}, RegionCase{0.25, 0.6, "body"}, RegionCase{0.5, 0.6, "body"},
                       RegionCase{0.2, 0.42, "body"}, RegionCase{0.1, 0.9, "body"},
                       RegionCase{0.5, 1.2, "body"}, RegionCase{-0.1, 0.6, "body"},
-                      RegionCase{1.05, 0.6, "body"}));
+                      RegionCase{1.05, 0.6, "body"}),
+    [](const ::testing::TestParamInfo<RegionCase>& param_info) {
+      return std::string(param_info.param.region) + "_" + std::to_string(param_info.index);
+    });
 
 TEST(InteractionController, EmptyBodyBoxIsAllBody) {
   EXPECT_EQ(InteractionController::classify_region(10, 10, BodyBox{0, 0, 0, 100}), u"body");

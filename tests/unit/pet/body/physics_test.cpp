@@ -1,5 +1,7 @@
 #include <array>
 #include <cmath>
+#include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,10 @@ struct DropCase {
   int bounces;
 };
 
+void PrintTo(const DropCase& c, std::ostream* os) {
+  *os << c.height_above_floor << " px";
+}
+
 class ThrowPhysicsDrop : public ::testing::TestWithParam<DropCase> {};
 
 TEST_P(ThrowPhysicsDrop, ImpactSpeedHardnessAndBounces) {
@@ -96,7 +102,12 @@ INSTANTIATE_TEST_SUITE_P(Heights, ThrowPhysicsDrop,
                                            DropCase{210, 987, true, 1},
                                            DropCase{200, 979, false, 1},
                                            DropCase{100, 678, false, 1},
-                                           DropCase{27, 349, false, 0}));
+                                           DropCase{27, 349, false, 0}),
+                         [](const ::testing::TestParamInfo<DropCase>& param_info) {
+                           return "From" + std::to_string(
+                                               static_cast<int>(param_info.param.height_above_floor)) +
+                                  "px";
+                         });
 
 TEST(ThrowPhysics, DropFromThreeHundredPixelsSettlesAfterAboutSevenTenths) {
   ThrowPhysics physics;
