@@ -229,7 +229,23 @@ void ConfigManager::set_nested(std::string_view section_key, std::string_view ke
   }
 }
 
-void ConfigManager::save() { core::write_json_atomic(path_, data_, {.backup = true}); }
+void ConfigManager::save() {
+  const auto parent = path_.parent_path();
+  if (!parent.empty()) {
+    std::filesystem::create_directories(parent);
+  }
+  // Only a file the loader would use replaces the backup.
+  try {
+    if (!read_settings_file(path_).empty()) {
+      if (const auto bytes = core::read_file_bytes(path_)) {
+        core::write_bytes_atomic(core::sibling(path_, ".bak"), *bytes);
+      }
+    }
+  } catch (const std::exception&) {
+    // A failed backup never stops the save itself.
+  }
+  core::write_json_atomic(path_, data_);
+}
 
 void ConfigManager::apply_runtime_overrides(const Json& overrides) {
   overrides_ = overrides.is_object() ? overrides : Json::object();

@@ -233,9 +233,10 @@ TEST_F(ConfigTest, BackupHoldsThePreviousSaveAndSurvivesABrokenMainFile) {
   EXPECT_EQ(read(backup()), first);
   EXPECT_EQ(read_json(config())["mode"], "still");
 
-  // A damaged or empty main file is never copied over the good backup.
-  for (const char* damaged : {"{\"mode\": ", "{}"}) {
-    SCOPED_TRACE(damaged);
+  // A damaged, empty or absurdly deep main file is never copied over the good backup.
+  const std::string deep = "{\"x\": " + std::string(5000, '[') + std::string(5000, ']') + "}";
+  for (const std::string& damaged : {std::string("{\"mode\": "), std::string("{}"), deep}) {
+    SCOPED_TRACE(damaged.substr(0, 20));
     const std::string good_backup = read(backup());
     write(config(), damaged);
     store.set("mode", "wander");
