@@ -32,7 +32,7 @@ PlayerSnapshot talking_snapshot(const QPixmap& pixmap) {
   return snapshot;
 }
 
-void paint_with_bubble(benchmark::State& state, bool crossfade) {
+void paint_with_bubble(benchmark::State& state, bool crossfade, bool with_bubble = true) {
   const QPixmap pixmap = nuobobo::tools::sample_frame(238);
   PlayerSnapshot snapshot = talking_snapshot(pixmap);
   if (crossfade) {
@@ -40,8 +40,10 @@ void paint_with_bubble(benchmark::State& state, bool crossfade) {
     snapshot.current_opacity = 0.5;
     snapshot.previous_opacity = 0.5;
   }
-  const Bubble bubble{QString::fromUtf8("今天的风好舒服呀，要不要一起出去走走看看呢？"), 13.0, 9.0,
-                      false};
+  const Bubble bubble =
+      with_bubble ? Bubble{QString::fromUtf8("今天的风好舒服呀，要不要一起出去走走看看呢？"), 13.0,
+                           9.0, false}
+                  : Bubble{};
   const QSize size(pixmap.width() + 40, 238 + 84);
   QImage target(size, QImage::Format_ARGB32_Premultiplied);
   PetRenderer renderer(66, 4, [] { return 10.0; });
@@ -60,6 +62,12 @@ BENCHMARK(BM_PaintTalkingWithBubble)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintCrossfadeWithBubble(benchmark::State& state) { paint_with_bubble(state, true); }
 BENCHMARK(BM_PaintCrossfadeWithBubble)->Unit(benchmark::kMicrosecond);
+
+// The same paint without a bubble, to tell the sprite's share from the text's.
+void BM_PaintTalkingWithoutBubble(benchmark::State& state) {
+  paint_with_bubble(state, false, false);
+}
+BENCHMARK(BM_PaintTalkingWithoutBubble)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
