@@ -1,5 +1,8 @@
 #include "awareness/desktop_api.h"
 
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0A00  // Windows 10, the oldest the program runs on
+#endif
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif

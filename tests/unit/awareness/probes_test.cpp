@@ -19,7 +19,13 @@ constexpr std::intptr_t THICKFRAME = 0x00040000;
 constexpr std::intptr_t POPUP_VISIBLE = static_cast<std::intptr_t>(0x90000000u);
 
 TEST(NeutralProbes, AnswerNoWindowNotFullscreenAndNoIdleTime) {
-  for (const auto& desktop : {neutral_desktop_api(), system_desktop_api()}) {
+#ifdef _WIN32
+  const auto desktops = {neutral_desktop_api()};
+#else
+  // Without the Windows desktop this machine's probes are the neutral ones.
+  const auto desktops = {neutral_desktop_api(), system_desktop_api()};
+#endif
+  for (const auto& desktop : desktops) {
     EXPECT_EQ(ActiveWindowReader(desktop).read(), std::nullopt);
     EXPECT_FALSE(FullscreenDetector(desktop).is_fullscreen(0x1234));
     EXPECT_EQ(IdleDetector(desktop).seconds(), 0.0);
