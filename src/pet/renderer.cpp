@@ -187,8 +187,14 @@ void PetRenderer::set_reduced_motion(bool enabled) { reduced_motion_ = enabled; 
 
 void PetRenderer::paint(QPaintDevice& target, const PlayerSnapshot& snapshot,
                         const Bubble& bubble) const {
+  // A widget reports its size in logical pixels; images and pixmaps report
+  // device pixels, which their painter scales down by the pixel ratio.
+  QSize size(target.width(), target.height());
+  if (target.devType() == QInternal::Image || target.devType() == QInternal::Pixmap) {
+    size = (QSizeF(size) / target.devicePixelRatioF()).toSize();
+  }
   QPainter painter(&target);
-  paint(painter, QSize(target.width(), target.height()), snapshot, bubble, clock_());
+  paint(painter, size, snapshot, bubble, clock_());
 }
 
 void PetRenderer::paint(QPainter& painter, QSize size, const PlayerSnapshot& snapshot,

@@ -61,6 +61,19 @@ TEST_F(RendererTest, AnchorKindPicksFloorOrSlotCentre) {
   }
 }
 
+TEST_F(RendererTest, HighDensityImageIsLaidOutInLogicalPixels) {
+  const auto snapshot = snapshot_of(layer_of(solid(40, 100, RED), Anchor{"drag", 0.5, 0.5}));
+  QImage dense(2 * WIDTH, 2 * HEIGHT, QImage::Format_ARGB32_Premultiplied);
+  dense.setDevicePixelRatio(2.0);
+  dense.fill(Qt::transparent);
+  reduced_.paint(dense, snapshot, Bubble{});
+  const QRect plain = box_of(paint(reduced_, snapshot), near_color(RED));
+  const QRect doubled = box_of(dense, near_color(RED));
+  EXPECT_NEAR(doubled.left(), 2 * plain.left(), 2);
+  EXPECT_NEAR(doubled.top(), 2 * plain.top(), 2);
+  EXPECT_NEAR(doubled.bottom(), 2 * plain.bottom() + 1, 2);
+}
+
 TEST_F(RendererTest, MirroringFlipsAboutTheAnchorPoint) {
   // Anchor a quarter in from the left: the anchor column lands on x = 80.
   const auto frame = halves(40, 100, RED, BLUE);
