@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,9 @@ struct MixCase {
   bool allow_movement;
   double min_pause;  // the shortest pause between a completion and the next start
 };
+
+// Keeps CTest's listing readable: the case's name instead of its bytes.
+void PrintTo(const MixCase& c, std::ostream* os) { *os << c.name; }
 
 struct Start {
   ActivityKind kind;
