@@ -125,11 +125,11 @@ void draw_decoration(QPainter& painter, const std::string& kind, QPointF a, QSiz
   } else if (kind == "crumb") {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(246, 186, 93, 205));
-    const long long step = static_cast<long long>(std::floor(e * 8.0));
+    // Eight steps a second through three heights; fmod keeps any time in range.
+    const double step = std::isfinite(e) ? std::fmod(std::floor(e * 8.0), 3.0) : 0.0;
     for (int i = 0; i < 3; ++i) {
-      const long long level = ((i + step) % 3 + 3) % 3;
-      painter.drawEllipse(
-          QRectF(a.x() + 6.0 + 4.0 * i, a.y() - 35.0 + 3.0 * static_cast<double>(level), 2.8, 2.8));
+      const double level = std::fmod(step + i + 3.0, 3.0);
+      painter.drawEllipse(QRectF(a.x() + 6.0 + 4.0 * i, a.y() - 35.0 + 3.0 * level, 2.8, 2.8));
     }
   } else if (kind == "sweep") {
     painter.setPen(solid_pen(QColor(112, 194, 226, 155), 1.4));
