@@ -428,7 +428,7 @@ AssetArt falling() {
 
 AssetArt landing() {
   AssetArt a{"landing", {}, {}};
-  const double sx[] = {1.13, 1.07, 0.97, 1.01, 1.0};
+  const double sx[] = {1.1, 1.06, 0.97, 1.01, 1.0};
   const double sy[] = {0.84, 0.91, 1.04, 0.99, 1.0};
   const Eyes eyes[] = {Eyes::SQUINT, Eyes::SQUINT, Eyes::WIDE, Eyes::OPEN, Eyes::OPEN};
   const double arms[] = {82.0, 70.0, 45.0, 32.0, 28.0};
@@ -441,7 +441,7 @@ AssetArt landing() {
     p.mouth_open = 0.4;
     p.flipper_left = arms[i];
     p.flipper_right = arms[i];
-    p.tail = i <= 1 ? -8.0 : 4.0;
+    p.tail = i <= 1 ? 14.0 : 4.0;
     p.sweat = i == 2 ? 0.7 : 0.0;
     a.drawings.push_back(p);
   }

@@ -635,7 +635,7 @@ struct FaceFrame {
 FaceFrame face_frame(const Pose& pose) {
   const double t = ease(pose.lie);
   FaceFrame f;
-  f.centre = lerp(QPointF(50.0, 30.0), QPointF(31.5, 73.5), t) - QPointF(0, 2.2 * pose.stretch_top);
+  f.centre = lerp(QPointF(50.0, 27.5), QPointF(31.5, 73.5), t) - QPointF(0, 2.2 * pose.stretch_top);
   f.centre.rx() += pose.head_turn * 7.0;
   f.scale = lerp(1.0, 0.9, t);
   return f;
@@ -688,8 +688,8 @@ void CharacterPainter::draw_front(QPainter& p, const Pose& pose) const {
   const double t = ease(pose.lie);
 
   // Tail fin peeks out from behind the lower right of the body.
-  const QPointF tail_base = lerp(QPointF(76.0, 83.0), QPointF(80.5, 89.0), t);
-  draw_tail(p, tail_base, 24.0 + pose.tail + t * 8.0, pose.tail_spread, 1.18);
+  const QPointF tail_base = lerp(QPointF(77.5, 84.0), QPointF(80.5, 89.0), t);
+  draw_tail(p, tail_base, 26.0 + pose.tail + t * 6.0, pose.tail_spread, lerp(1.3, 1.18, t));
 
   const QPainterPath body = smooth_closed_path(body_knots(pose));
   fill_body(p, body, false);
