@@ -1,0 +1,214 @@
+#pragma once
+
+// Helpers for end-to-end tests: start the real nuobobo with a private data
+// directory and a private single-instance channel, wait for it, look at its
+// windows and files.
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "core/json_file.h"
+
+namespace nuobobo::e2e {
+
+inline bool has_display() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0';
+}
+
+// Polls `condition` every 50 ms until it holds or `timeout` passes.
+inline bool wait_until(const std::function<bool()>& condition,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    if (condition()) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void write_file(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+inline core::Json read_json(const std::filesystem::path& path) { return core::read_json_object(path); }
+
+// Runs a helper program to its end; its standard output, trimmed.
+inline QString run_tool(const QString& program, const QStringList& args, int timeout_ms = 10000);
+
+// True once a window manager has taken the screen. A window mapped while the
+// manager is still starting may never be shown.
+inline bool wait_for_window_manager(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  static bool ready = false;
+  if (!ready) {
+    ready = wait_until(
+        [] {
+          return run_tool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+              .contains(QStringLiteral("window id"));
+        },
+        timeout);
+  }
+  return ready;
+}
+
+// Runs a helper program to its end; its standard output, trimmed.
+inline QString run_tool(const QString& program, const QStringList& args, int timeout_ms) {
+  QProcess tool;
+  tool.start(program, args);
+  if (!tool.waitForFinished(timeout_ms)) {
+    tool.kill();
+    tool.waitForFinished();
+    return {};
+  }
+  return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+// X11 window ids whose title matches the regular expression, optionally
+// only the mapped ones.
+inline QStringList find_windows(const QString& title_regex, bool only_visible = true) {
+  QStringList args{QStringLiteral("search")};
+  if (only_visible) {
+    args << QStringLiteral("--onlyvisible");
+  }
+  args << QStringLiteral("--name") << title_regex;
+  const QString out = run_tool(QStringLiteral("xdotool"), args);
+  return out.isEmpty() ? QStringList{} : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+inline QString exact_title(const QString& title) { return QLatin1Char('^') + title + QLatin1Char('$'); }
+
+// Waits for a window with exactly this title and presses Return in it (the
+// default button of a message box).
+inline bool dismiss_dialog(const QString& title, std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
+  QString id;
+  if (!wait_until(
+          [&] {
+            const QStringList found = find_windows(exact_title(title));
+            if (!found.isEmpty()) {
+              id = found.first();
+            }
+            return !found.isEmpty();
+          },
+          timeout)) {
+    return false;
+  }
+  run_tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+  run_tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")});
+  return true;
+}
+
+// One run of the program.
+class PetProcess final {
+ public:
+  explicit PetProcess(QProcessEnvironment env) {
+    process_.setProcessEnvironment(std::move(env));
+    process_.setProgram(QStringLiteral(NUOBOBO_BINARY));
+  }
+  ~PetProcess() { kill(); }
+  PetProcess(const PetProcess&) = delete;
+  PetProcess& operator=(const PetProcess&) = delete;
+
+  PetProcess& env(const QString& name, const QString& value) {
+    QProcessEnvironment env = process_.processEnvironment();
+    env.insert(name, value);
+    process_.setProcessEnvironment(env);
+    return *this;
+  }
+
+  bool start(const QStringList& args = {}) {
+    process_.setArguments(args);
+    process_.start();
+    return process_.waitForStarted(10000);
+  }
+
+  // True once the process has ended (within `timeout`).
+  bool wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    if (process_.state() == QProcess::NotRunning) {
+      return true;
+    }
+    return process_.waitForFinished(static_cast<int>(timeout.count()));
+  }
+
+  bool running() const { return process_.state() != QProcess::NotRunning; }
+  // The exit status, or nothing while running or after a crash.
+  std::optional<int> exit_code() const {
+    if (running() || process_.exitStatus() != QProcess::NormalExit) {
+      return std::nullopt;
+    }
+    return process_.exitCode();
+  }
+  QString standard_output() { return QString::fromUtf8(process_.readAllStandardOutput()); }
+  QString standard_error() { return QString::fromUtf8(process_.readAllStandardError()); }
+
+  void kill() {
+    if (running()) {
+      process_.kill();
+      process_.waitForFinished(5000);
+    }
+  }
+
+ private:
+  QProcess process_;
+};
+
+// A private world for the program: its own data directory and its own
+// single-instance channel (honoured by builds with test hooks), shared by
+// every process started from the same sandbox.
+class PetSandbox final {
+ public:
+  PetSandbox()
+      : root_(std::filesystem::path(dir_.path().toStdString())),
+        channel_(QStringLiteral("nuobobo-e2e-%1-%2").arg(QCoreApplication::applicationPid()).arg(next_id())) {}
+
+  std::filesystem::path data_dir() const { return root_ / "data"; }
+  std::filesystem::path root() const { return root_; }
+
+  QProcessEnvironment environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("NUOBOBO_SMOKE_EXIT_MS"));
+    env.remove(QStringLiteral("NUOBOBO_TEST_FAULT"));
+    env.insert(QStringLiteral("NUOBOBO_DATA_DIR"), QString::fromStdString(data_dir().string()));
+    env.insert(QStringLiteral("NUOBOBO_TEST_SERVER_NAME"), channel_);
+    return env;
+  }
+
+  std::unique_ptr<PetProcess> process() const { return std::make_unique<PetProcess>(environment()); }
+
+ private:
+  static int next_id() {
+    static int id = 0;
+    return ++id;
+  }
+
+  QTemporaryDir dir_;
+  std::filesystem::path root_;
+  QString channel_;
+};
+
+}  // namespace nuobobo::e2e
