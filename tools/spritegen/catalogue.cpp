@@ -17,7 +17,7 @@ AssetArt idle_front() {
   constexpr int N = 8;
   for (int i = 0; i < N; ++i) {
     Pose p;
-    p.tail = 7.0 * wave(i, N);
+    p.tail = 5.0 * wave(i, N);
     p.flipper_left = 28.0 + 3.0 * wave(i, N, 1.0, 0.25);
     p.flipper_right = 28.0 - 3.0 * wave(i, N, 1.0, 0.25);
     p.look_x = 0.12 * wave(i, N, 1.0, 0.5);
@@ -115,13 +115,14 @@ AssetArt walk_cycle(bool right) {
 
 AssetArt walk_start(bool right) {
   AssetArt a{right ? "walk_start_right" : "walk_start_left", {}, {}};
-  const double lean[] = {2.5, -1.5, -3.0};
-  const double squat[] = {0.965, 0.985, 1.0};
+  // Gathers itself, leans into the first step and ends on the walk's first drawing.
+  const double lean[] = {2.0, -1.2, 0.0};
+  const double squat[] = {0.962, 0.99, 0.978};
   for (int i = 0; i < 3; ++i) {
     Pose p = side_pose(right, 0.0);
     p.tilt = (right ? -1.0 : 1.0) * lean[i];
     p.scale_y = squat[i];
-    p.scale_x = 2.0 - squat[i];
+    p.scale_x = i == 2 ? 1.012 : 2.0 - squat[i];
     a.drawings.push_back(p);
   }
   return a;

@@ -726,18 +726,20 @@ void CharacterPainter::draw_front(QPainter& p, const Pose& pose) const {
   }
 
   // Front flippers.
+  // Lying down, one flipper is tucked under the chin and the other rests
+  // along the flank.
   const QPointF left_base =
-      lerp(QPointF(27.0, 59.0 - pose.flipper_left_raise), QPointF(22.0, 84.0), t);
+      lerp(QPointF(27.0, 59.0 - pose.flipper_left_raise), QPointF(21.0, 87.0), t);
   const QPointF right_base =
-      lerp(QPointF(73.0, 59.0 - pose.flipper_right_raise), QPointF(46.0, 90.0), t);
-  const double lie_left = lerp(-pose.flipper_left, 62.0, t);
-  const double lie_right = lerp(pose.flipper_right, 70.0, t);
-  draw_flipper(p, left_base, lie_left, 15.0 * pose.flipper_left_reach, 9.0);
+      lerp(QPointF(73.0, 59.0 - pose.flipper_right_raise), QPointF(55.0, 82.5), t);
+  const double lie_left = lerp(-pose.flipper_left, 78.0, t);
+  const double lie_right = lerp(pose.flipper_right, 98.0, t);
+  draw_flipper(p, left_base, lie_left, 15.0 * lerp(pose.flipper_left_reach, 0.9, t), 9.0);
   if (pose.prop == Prop::BROOM) {
     const QPointF hand = polar_down(right_base, lie_right, 12.5 * pose.flipper_right_reach);
     draw_broom(p, hand, pose.prop_angle);
   }
-  draw_flipper(p, right_base, lie_right, 15.0 * pose.flipper_right_reach, 9.0);
+  draw_flipper(p, right_base, lie_right, 15.0 * lerp(pose.flipper_right_reach, 0.85, t), 9.0);
 
   draw_face(p, pose, face);
   draw_sweat(p, face.centre + QPointF(19.5, -12.0), pose.sweat);
