@@ -1,26 +1,48 @@
 #include "pet/window.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <exception>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QEnterEvent>
+#include <QLoggingCategory>
+#include <QPaintEvent>
+#include <QTimer>
 
+#include "animation/asset_registry.h"
+#include "animation/player.h"
+#include "animation/state_machine.h"
+#include "behavior/activity_director.h"
+#include "behavior/micro_motion_director.h"
+#include "core/rng.h"
+#include "dialogue/local_rules.h"
+#include "pet/interaction.h"
+#include "pet/movement.h"
+#include "pet/physics.h"
+#include "pet/renderer.h"
+#include "pet/state_store.h"
+#include "pet/surfaces.h"
+#include "pet/window_screens.h"
 #include "settings/config.h"
 
 namespace nuobobo::pet {
 
+Q_LOGGING_CATEGORY(lcWindow, "nuobobo.window")
+
 namespace {
 
-constexpr std::array<double, 3> SIZE_LEVELS{0.55, 0.7, 0.9};
-constexpr double DEFAULT_SIZE = 0.7;
+using animation::PetAction;
+
+constexpr std::array<const char*, 4> DIRECTIONS{"left", "right", "up", "down"};
 
 std::optional<double> as_number(const core::Json& value) {
   if (value.is_boolean()) {
@@ -48,33 +70,126 @@ std::optional<double> as_number(const core::Json& value) {
   return std::nullopt;
 }
 
-bool is_whole_number(const core::Json& value) { return value.is_number_integer(); }
+int clamped_int(const core::Json& value) {
+  if (value.is_number_unsigned()) {
+    return static_cast<int>(std::min<std::uint64_t>(value.get<std::uint64_t>(), INT_MAX));
+  }
+  return static_cast<int>(std::clamp<std::int64_t>(value.get<std::int64_t>(), INT_MIN, INT_MAX));
+}
+
+bool json_bool(const core::Json& section, const char* key, bool fallback) {
+  const auto it = section.find(key);
+  return it != section.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
+double json_real(const core::Json& section, const char* key, double fallback) {
+  const auto it = section.find(key);
+  return it != section.end() && it->is_number() ? it->get<double>() : fallback;
+}
+
+QString json_text(const core::Json& value, const QString& fallback) {
+  return value.is_string() ? QString::fromStdString(value.get<std::string>()) : fallback;
+}
 
 }  // namespace
 
 PetWindow::PetWindow(app::AppPaths paths, settings::ConfigManager& config,
-                     std::optional<app::RecoveryStatus> recovery_status)
+                     std::optional<app::RecoveryStatus> recovery_status, Environment environment)
     : QWidget(nullptr),
       paths_(std::move(paths)),
       config_(config),
-      recovery_status_(recovery_status.value_or(app::RecoveryStatus{})) {
+      recovery_status_(recovery_status.value_or(app::RecoveryStatus{})),
+      clock_(environment.clock ? std::move(environment.clock) : std::function<double()>(monotonic_seconds)),
+      screens_(environment.screens ? std::move(environment.screens) : std::make_shared<QtScreenSource>()),
+      rng_(environment.rng ? std::move(environment.rng) : std::make_unique<core::Rng>()) {
+  // 1. Window flags; the window has no parent.
   Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::Tool;
   if (config_.get("topmost", true) == core::Json(true)) {
     flags |= Qt::WindowStaysOnTopHint;
   }
   setWindowFlags(flags);
+
+  // 3. Translucency and title.
   setAttribute(Qt::WA_TranslucentBackground);
   setWindowTitle(QStringLiteral("糯波波桌宠"));
 
+  // 4. Display height.
   current_height_ = _height_for_size(_normalized_size(config_.get("size", DEFAULT_SIZE)));
+
+  // 5-7. The artwork, the action state machine and the player. Manifest
+  // failures end start-up here.
+  asset_registry_ = std::make_unique<animation::AssetRegistry>(paths_.assets_dir());
+  action_machine_ = std::make_unique<animation::ActionStateMachine>(asset_registry_->specs());
+  player_ = std::make_unique<animation::AnimationPlayer>();
+
+  // 8. Size from the widest frame; loads every body frame for the size.
   _resize_window();
 
+  // 9-10. Walking, throwing and pointer interaction.
+  const core::Json comfort = _comfort();
+  movement_ = std::make_unique<MovementController>(
+      *rng_, json_text(config_.get("mode", "wander"), QStringLiteral("wander")),
+      json_real(comfort, "walk_speed", MovementController::DEFAULT_SPEED));
+  physics_ = std::make_unique<ThrowPhysics>();
+  interaction_ = std::make_unique<InteractionController>();
+
+  // 11-13. Painting, window tops, the empty bubble.
+  renderer_ = std::make_unique<PetRenderer>(BUBBLE_HEIGHT, MARGIN, clock_);
+  renderer_->set_reduced_motion(json_bool(comfort, "reduced_motion", false));
+  surface_tracker_ = std::make_unique<DesktopSurfaceTracker>(std::move(environment.window_rects),
+                                                             json_bool(comfort, "desktop_surfaces", true));
+  bubble_ = Bubble{};
+
+  // 14. Window-level clocks and flags (the gesture, throw and update fields
+  // belong to their topic files).
+  _last_tick_at = clock_();
+  _last_state_update = _last_tick_at;
+  _hovered = false;
+
+  // 15. Lines.
+  dialogue_ = std::make_unique<dialogue::DialogueManager>(paths_.assets_dir() / "dialogue", rng_.get());
+
+  // 16. The life state, with this start counted.
+  state_store_ = std::make_unique<PetStateStore>(paths_.state_path(), std::move(environment.wall_clock));
+  pet_state_ = state_store_->load();
+  _first_session_today = pet_state_.begin_session(environment.today);
+
+  // 17. The two directors.
+  const auto it = comfort.find("activity_level");
+  const QString level = behavior::normalized_activity_level(it != comfort.end() ? *it : core::Json());
+  activity_director_ = std::make_unique<behavior::ActivityDirector>(rng_.get(), level);
+  micro_motion_director_ = std::make_unique<behavior::MicroMotionDirector>(rng_.get(), level);
+
+  // 18-23 (update service, click and hold timers, food and control panels,
+  // tray, awareness) are built by their topic files.
+
+  // 24. The first program: IDLE, without a blend.
+  _sync_animation_clip(false);
+
+  // 25-26. Frame loop and persistence. Both keep running while hidden.
+  timer_ = new QTimer(this);
+  timer_->setTimerType(Qt::PreciseTimer);
+  timer_->setInterval(TICK_MS);
+  connect(timer_, &QTimer::timeout, this, &PetWindow::tick);
+  timer_->start();
+
+  persistence_timer_ = new QTimer(this);
+  persistence_timer_->setInterval(PERSISTENCE_MS);
+  connect(persistence_timer_, &QTimer::timeout, this, &PetWindow::_save_periodically);
+  persistence_timer_->start();
+
+  // 27. Placement: the remembered x stays, y lands on the work area's bottom.
   _restore_position();
   show();
   snap_into_screen();
+
+  // 28-29 (awareness and surface polls, start-up line, first update check)
+  // are started by their topic files.
 }
 
 PetWindow::~PetWindow() = default;
+
+// ---- sizing and placement -------------------------------------------------
 
 int PetWindow::_height_for_size(double multiplier) {
   return static_cast<int>(std::nearbyint(BASE_SPRITE_HEIGHT * multiplier));
@@ -85,56 +200,248 @@ double PetWindow::_normalized_size(const core::Json& value) {
   if (!number) {
     return DEFAULT_SIZE;
   }
-  for (const double level : SIZE_LEVELS) {
-    if (std::abs(*number - level) <= 0.01) {
-      return level;
+  for (const SizeLevel& level : SIZE_LEVELS) {
+    if (std::abs(*number - level.multiplier) <= 0.01) {
+      return level.multiplier;
     }
   }
   return DEFAULT_SIZE;
 }
 
 void PetWindow::_resize_window() {
-  // Without sprite frames the width is the body's height; the height already
-  // leaves room for the bubble and the margins.
+  int widest = -1;
+  for (const char* direction : DIRECTIONS) {
+    for (const PetAction action : animation::ALL_PET_ACTIONS) {
+      if (!asset_registry_->specs().contains(action)) {
+        continue;
+      }
+      const animation::AnimationClip clip = asset_registry_->clip_for(action, current_height_, direction);
+      for (const animation::ClipFramePtr& frame : clip.frames) {
+        if (frame) {
+          widest = std::max(widest, static_cast<int>(std::lround(frame->pixmap.deviceIndependentSize().width())));
+        }
+      }
+    }
+  }
+  if (widest < 0) {
+    throw std::runtime_error("当前桌宠尺寸没有可用的精灵图。");
+  }
   const int horizontal_margin = static_cast<int>(current_height_ * 0.062) + 6;
-  setFixedSize(current_height_ + 2 * horizontal_margin, current_height_ + BUBBLE_HEIGHT + 2 * MARGIN + 10);
+  setFixedSize(widest + 2 * horizontal_margin, current_height_ + BUBBLE_HEIGHT + 2 * MARGIN + 10);
 }
 
 void PetWindow::_restore_position() {
-  const core::Json x = config_.get("x");
-  const core::Json y = config_.get("y");
-  if (is_whole_number(x) && is_whole_number(y)) {
-    const auto to_int = [](const core::Json& value) {
-      if (value.is_number_unsigned()) {
-        return static_cast<int>(std::min<std::uint64_t>(value.get<std::uint64_t>(), INT_MAX));
-      }
-      return static_cast<int>(std::clamp<std::int64_t>(value.get<std::int64_t>(), INT_MIN, INT_MAX));
-    };
-    move(to_int(x), to_int(y));
+  const core::Json stored_x = config_.get("x");
+  const core::Json stored_y = config_.get("y");
+  if (stored_x.is_number_integer() && stored_y.is_number_integer()) {
+    move(clamped_int(stored_x), clamped_int(stored_y));
     return;
   }
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) {
+  const std::optional<WorkArea> area = screens_->primary_area();
+  if (!area) {
     return;
   }
-  const QRect area = screen->availableGeometry();
-  move(area.right() - width() + 1 - 80, area.bottom() - height() + 1 - 60);
+  move(area->right - width() + 1 - 80, area->bottom - height() + 1 - 60);
 }
 
 void PetWindow::snap_into_screen() {
-  const QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
-  if (screen == nullptr) {
-    screen = this->screen();
+  physics_->cancel();
+  surface_tracker_->detach();
+  movement_->cancel_target();
+  std::optional<WorkArea> area = screens_->area_at(frameGeometry().center());
+  if (!area) {
+    area = screens_->area_of(*this);
   }
-  if (screen == nullptr) {
-    screen = QGuiApplication::primaryScreen();
+  if (!area) {
+    area = screens_->primary_area();
   }
-  if (screen == nullptr) {
+  if (!area) {
     return;
   }
-  const QRect area = screen->availableGeometry();
-  const int max_x = std::max(area.left(), area.right() - width() + 1);
-  move(std::clamp(x(), area.left(), max_x), area.bottom() - height() + 1);
+  const int max_x = std::max(area->left, area->right - width() + 1);
+  move(std::clamp(x(), area->left, max_x), area->bottom - height() + 1);
+}
+
+void PetWindow::set_size(double multiplier) {
+  physics_->cancel();
+  const double level = _normalized_size(core::Json(multiplier));
+  current_height_ = _height_for_size(level);
+  config_.set("size", level);
+  _resize_window();
+  _sync_animation_clip(false, true);
+  snap_into_screen();
+}
+
+// ---- actions and clips ----------------------------------------------------
+
+bool PetWindow::_request_action(PetAction action, std::optional<double> now, std::string_view reason,
+                                bool force, bool immediate) {
+  const double at = now.value_or(clock_());
+  if (!action_machine_->request(action, at, reason, force)) {
+    return false;
+  }
+  _sync_animation_clip(true, immediate);
+  return true;
+}
+
+void PetWindow::_sync_animation_clip(bool crossfade, bool immediate) {
+  const animation::AnimationProgram program = asset_registry_->program_for(
+      action_machine_->current(), current_height_, movement_->direction().toStdString());
+  player_->play(program, crossfade, immediate);
+  // The control panel's refresh joins here with the panel (window_tray.cpp).
+}
+
+void PetWindow::_set_direction(const QString& direction, std::optional<int> facing) {
+  if (movement_->set_direction(direction, facing)) {
+    _sync_animation_clip(true);
+  }
+}
+
+QString PetWindow::_display_state_name() const {
+  const PetAction current = action_machine_->current();
+  if (current != PetAction::IDLE) {
+    for (const StateName& entry : STATE_NAMES) {
+      if (entry.action == current) {
+        return entry.name.toString();
+      }
+    }
+    return QStringLiteral("待机");
+  }
+  const QString condition = pet_state_.visible_condition();
+  if (condition == u"tired") {
+    return QStringLiteral("有点困");
+  }
+  if (condition == u"annoyed") {
+    return QStringLiteral("闹脾气");
+  }
+  if (condition == u"restless") {
+    return QStringLiteral("想走走");
+  }
+  if (condition == u"cheerful") {
+    return QStringLiteral("心情很好");
+  }
+  if (condition == u"affectionate") {
+    return QStringLiteral("很亲近");
+  }
+  return QStringLiteral("待机");
+}
+
+void PetWindow::_preview_action(const QString& value) {
+  PetAction action = PetAction::IDLE;
+  try {
+    action = animation::coerce(value);
+  } catch (const std::invalid_argument&) {
+    return;
+  }
+  _interrupt_activity();
+  const double now = clock_();
+  if (action == PetAction::SLEEPING) {
+    movement_->rest_after_drag(now);
+  }
+  physics_->cancel();
+  _request_action(action, now, "panel_preview", true, true);
+}
+
+// ---- the frame loop -------------------------------------------------------
+
+core::Json PetWindow::_comfort() const { return config_.section("comfort"); }
+
+bool PetWindow::_hover_paused() const { return _hovered && json_bool(_comfort(), "hover_pause", true); }
+
+bool PetWindow::_activity_allows_movement() const {
+  if (!activity_director_->active()) {
+    return true;
+  }
+  const std::optional<behavior::ActivityCue> cue = activity_director_->current_cue();
+  return cue && cue->kind == behavior::ActivityCueType::WALK;
+}
+
+void PetWindow::tick() {
+#ifdef NUOBOBO_TEST_HOOKS
+  // Test builds only: a failure inside the frame loop, a second after start.
+  static const bool fault = qEnvironmentVariable("NUOBOBO_TEST_FAULT") == u"tick";
+  if (fault && clock_() - _last_state_update > 1.0) {
+    throw std::runtime_error("test fault in the frame loop");
+  }
+#endif
+  // 1. Clock.
+  const double now = clock_();
+  const double delta = std::clamp(now - _last_tick_at, MIN_TICK_SECONDS, MAX_TICK_SECONDS);
+  _last_tick_at = now;
+
+  // 2. Animation time.
+  player_->tick(delta);
+
+  // 3. Completion of a timed action.
+  if (action_machine_->update(now)) {
+    _sync_animation_clip(true);
+  }
+
+  // 4. Surface following joins here with the throw (window_throw.cpp).
+
+  // 5. Movement gates.
+  bool walking = false;
+  const PetAction current = action_machine_->current();
+  const bool movable = current == PetAction::IDLE || current == PetAction::THINKING || current == PetAction::WALKING;
+  const bool movement_allowed = _activity_allows_movement();
+  const bool hover_paused = _hover_paused();
+
+  // 6. Walk step. The throw step takes this place while a throw is active
+  // (window_throw.cpp); until then an active throw only keeps the pet still.
+  if (!physics_->active() && !interaction_->active() && !hover_paused && movement_allowed && movable) {
+    walking = movement_->update(
+        *this, now, delta, [this](const QString& direction, int facing) { _set_direction(direction, facing); },
+        pet_state_.energy, surface_tracker_->movement_bounds(width()));
+    if (surface_tracker_->attached()) {
+      surface_tracker_->record_pet_position(x(), width());
+    }
+  }
+
+  // 7. Walking action.
+  if (walking) {
+    _request_action(PetAction::WALKING, now, "movement");
+  } else if (!interaction_->dragging() && action_machine_->current() == PetAction::WALKING) {
+    _request_action(PetAction::IDLE, now, "movement_stop", true);
+  }
+
+  // 8-9. The activity and micro-motion steps join here (window_activities.cpp).
+
+  // 10. Life state, with the full elapsed time.
+  if (now - _last_state_update >= STATE_UPDATE_SECONDS) {
+    pet_state_.advance(now - _last_state_update, animation::to_lower_name(action_machine_->current()));
+    _last_state_update = now;
+  }
+
+  // 11. Repaint.
+  update();
+}
+
+void PetWindow::paintEvent(QPaintEvent* /*event*/) { renderer_->paint(*this, player_->snapshot(), bubble_); }
+
+// ---- hover, visibility, persistence, quitting ------------------------------
+
+void PetWindow::enterEvent(QEnterEvent* event) {
+  _hovered = true;
+  if (json_bool(_comfort(), "hover_pause", true)) {
+    _interrupt_activity(HOVER_PAUSE_DELAY_SECONDS);
+  }
+  QWidget::enterEvent(event);
+}
+
+void PetWindow::leaveEvent(QEvent* event) {
+  _hovered = false;
+  QWidget::leaveEvent(event);
+}
+
+void PetWindow::toggle_visible() {
+  if (isVisible()) {
+    _hidden_by_fullscreen = false;
+    // The control panel is hidden here too, once it exists (window_tray.cpp).
+    hide();
+  } else {
+    show();
+    raise();
+  }
 }
 
 void PetWindow::activate_from_shortcut() {
@@ -151,6 +458,15 @@ void PetWindow::save_snapshot() {
   config_.set("x", x(), false);
   config_.set("y", y(), false);
   config_.save();
+  state_store_->save(pet_state_);
+}
+
+void PetWindow::_save_periodically() {
+  try {
+    save_snapshot();
+  } catch (const std::exception& error) {
+    qCWarning(lcWindow, "Saving failed, retrying later: %s", error.what());
+  }
 }
 
 void PetWindow::quit_app() {
@@ -158,7 +474,9 @@ void PetWindow::quit_app() {
     return;
   }
   quitting_ = true;
-  save_snapshot();
+  // A failed save must not keep the pet from quitting cleanly.
+  _save_periodically();
+  // The tray icon is hidden here once it exists (window_tray.cpp).
   // Quitting closes every window, this one included; that close is part of
   // this quit, not a second one.
   QCoreApplication::quit();
