@@ -141,3 +141,47 @@ TEST(ShippedFrames, LoopsCloseWithoutAJump) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the window puts a ground-anchored frame of display height h, and the
+// box its pointer regions are measured in (left 0, top 70, window width, h).
+struct WindowLayout {
+  int height;
+  int window_width() const { return height + 2 * (static_cast<int>(height * 0.062) + 6); }
+  double frame_left() const { return (window_width() - height) / 2.0; }
+  double frame_top() const { return (height + 73.0) - height * 0.985; }
+  double box_x(int frame_x) const { return (frame_left() + frame_x) / window_width(); }
+  double box_y(int frame_y) const { return (frame_top() + frame_y - 70.0) / height; }
+};
+
+TEST(ShippedFrames, FrontPoseLinesUpWithThePointerRegions) {
+  for (const int h : {187, 238, 306}) {
+    SCOPED_TRACE(h);
+    const QImage img = load_frame("assets/sprites/idle_front/" + std::to_string(h) + "/00.png");
+    ASSERT_FALSE(img.isNull());
+    const WindowLayout w{h};
+    // The darkest ink (eyes, nose) sits inside the face box.
+    int left = img.width(), right = -1, top = img.height(), bottom = -1;
+    for (int y = 0; y < img.height(); ++y) {
+      for (int x = 0; x < img.width(); ++x) {
+        const QRgb p = img.pixel(x, y);
+        if (qAlpha(p) > 200 && qRed(p) < 20 && qGreen(p) < 55) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      }
+    }
+    ASSERT_GE(right, 0) << "no eyes found";
+    EXPECT_GE(w.box_x(left), 0.27);
+    EXPECT_LE(w.box_x(right), 0.73);
+    EXPECT_GE(w.box_y(top), 0.20);
+    EXPECT_LE(w.box_y(bottom), 0.43);
+    // The crown is near the top of the head band.
+    EXPECT_LE(w.box_y(opaque_rows(img).first), 0.12);
+  }
+}
+
+}  // namespace
