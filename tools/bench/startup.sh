@@ -16,6 +16,12 @@ if [[ -z ${DISPLAY:-} ]]; then
   exec scripts/with-display "$0" "$PET" "$RUNS"
 fi
 
+# A window mapped while the window manager is still starting may stay hidden.
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.05
+done
+
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 times=()
