@@ -5,7 +5,10 @@
 
 #include <boost/stacktrace.hpp>
 
-#if defined(__linux__) && defined(__GLIBCXX__)
+// Throw sites are recorded with g++ and libstdc++ on Linux, and not in
+// sanitizer builds, whose runtime has its own hook on throwing.
+#if defined(__linux__) && defined(__GLIBCXX__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 #define NUOBOBO_RECORD_THROW_SITES 1
 #endif

@@ -53,6 +53,36 @@ TEST(VersionQuery, AnyArgumentAfterTheProgramName) {
   EXPECT_EQ(version_line(), "糯波波桌宠 v0.2.0\n");
 }
 
+TEST(Platform, RunsOnX11UnderWaylandUnlessTheUserChose) {
+  struct Case {
+    const char* name;
+    const char* wayland;
+    const char* display;
+    const char* chosen;
+    const char* expected;  // nullptr: left unset
+  };
+  const std::array cases{
+      Case{"Wayland with XWayland", "wayland-0", ":0", nullptr, "xcb"},
+      Case{"the user's choice stays", "wayland-0", ":0", "wayland", "wayland"},
+      Case{"no XWayland", "wayland-0", nullptr, nullptr, nullptr},
+      Case{"plain X11", nullptr, ":0", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
+    const testing::ScopedEnv display("DISPLAY", c.display);
+    const testing::ScopedEnv platform("QT_QPA_PLATFORM", c.chosen);
+    prefer_x11_under_wayland();
+    const char* now = std::getenv("QT_QPA_PLATFORM");
+    if (c.expected == nullptr) {
+      EXPECT_EQ(now, nullptr);
+    } else {
+      ASSERT_NE(now, nullptr);
+      EXPECT_STREQ(now, c.expected);
+    }
+  }
+}
+
 TEST(SafeMode, MasksTheSettingsWithoutWritingThem) {
   TempDir dir;
   const fs::path file = dir / "config.json";
