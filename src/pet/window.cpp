@@ -170,7 +170,7 @@ PetWindow::PetWindow(app::AppPaths paths, settings::ConfigManager& config,
   timer_ = new QTimer(this);
   timer_->setTimerType(Qt::PreciseTimer);
   timer_->setInterval(TICK_MS);
-  connect(timer_, &QTimer::timeout, this, &PetWindow::tick);
+  connect(timer_, &QTimer::timeout, this, &PetWindow::_run_frame);
   timer_->start();
 
   persistence_timer_ = new QTimer(this);
@@ -354,6 +354,17 @@ bool PetWindow::_activity_allows_movement() const {
   }
   const std::optional<behavior::ActivityCue> cue = activity_director_->current_cue();
   return cue && cue->kind == behavior::ActivityCueType::WALK;
+}
+
+void PetWindow::_run_frame() {
+  try {
+    tick();
+  } catch (...) {
+    // The failure goes on to the fatal handler; a broken loop must not fail
+    // again every 20 ms while the user reads its dialog.
+    timer_->stop();
+    throw;
+  }
 }
 
 void PetWindow::tick() {

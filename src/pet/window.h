@@ -227,6 +227,7 @@ class PetWindow final : public QWidget, public PetDesktop {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void _run_frame();
   void _resize_window();
   void _restore_position();
   core::Json _comfort() const;

@@ -1,0 +1,225 @@
+// The pet window of the real program on a desktop with a window manager:
+// where it stands, that its sprite is painted on a transparent window, that
+// the life state drifts and is kept across runs, and that a failure inside
+// the frame loop ends the run through the fatal handler.
+
+#include <chrono>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QImage>
+#include <QRect>
+#include <QRegularExpression>
+
+#include "pet_process.h"
+
+namespace nuobobo::e2e {
+namespace {
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using core::Json;
+
+const QString PET_TITLE = QStringLiteral("糯波波桌宠");
+
+#define REQUIRE_DISPLAY()                                \
+  do {                                                   \
+    if (!has_display()) GTEST_SKIP() << "needs DISPLAY"; \
+  } while (false)
+
+// The first four numbers of the root window's _NET_WORKAREA: x, y, width,
+// height; the whole screen when the window manager publishes none.
+QRect work_area() {
+  const QString out = run_tool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+  QList<int> numbers;
+  for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("\\d+")).globalMatch(out.section(u'=', 1))) {
+    numbers << m.captured().toInt();
+  }
+  if (numbers.size() >= 4) {
+    return QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+  }
+  const QStringList size = run_tool(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}).split(u' ');
+  return size.size() == 2 ? QRect(0, 0, size[0].toInt(), size[1].toInt()) : QRect();
+}
+
+// The geometry of the pet's window once it is shown (and has stopped moving).
+std::optional<QRect> pet_geometry() {
+  QString id;
+  if (!wait_until([&] {
+        const QStringList found = find_windows(exact_title(PET_TITLE));
+        if (!found.isEmpty()) {
+          id = found.first();
+        }
+        return !found.isEmpty();
+      })) {
+    return std::nullopt;
+  }
+  std::optional<QRect> last;
+  std::optional<QRect> settled;
+  wait_until(
+      [&] {
+        const QString out = run_tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+        QRect rect;
+        for (const QString& line : out.split(u'\n')) {
+          const QString value = line.section(u'=', 1);
+          if (line.startsWith(u"X=")) rect.moveLeft(value.toInt());
+          if (line.startsWith(u"Y=")) rect.moveTop(value.toInt());
+          if (line.startsWith(u"WIDTH=")) rect.setWidth(value.toInt());
+          if (line.startsWith(u"HEIGHT=")) rect.setHeight(value.toInt());
+        }
+        if (last && *last == rect && rect.isValid()) {
+          settled = rect;
+          return true;
+        }
+        last = rect;
+        return false;
+      },
+      5s);
+  return settled;
+}
+
+double wall_clock_now() {
+  return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+TEST(WindowE2E, StandsOnTheWorkAreaAndComesBackAtTheSavedX) {
+  REQUIRE_DISPLAY();
+  PetSandbox sandbox;
+  const QRect area = work_area();
+  ASSERT_TRUE(area.isValid());
+
+  auto first = sandbox.process();
+  first->env(QStringLiteral("NUOBOBO_SMOKE_EXIT_MS"), QStringLiteral("2500"));
+  ASSERT_TRUE(first->start());
+  const std::optional<QRect> placed = pet_geometry();
+  ASSERT_TRUE(placed.has_value());
+  EXPECT_EQ(placed->height(), 322);  // the middle size
+  EXPECT_EQ(placed->bottom(), area.bottom());
+  EXPECT_EQ(placed->right(), area.right() - 80);
+  ASSERT_TRUE(first->wait_for_exit());
+  EXPECT_EQ(first->exit_code(), 0) << first->standard_error().toStdString();
+  const Json saved = read_json(sandbox.data_dir() / "config.json");
+  EXPECT_EQ(saved.value("x", Json()), placed->x());
+
+  // The next start keeps a stored x and stands on the bottom again.
+  Json config = saved;
+  config["x"] = 300;
+  config["y"] = 20;
+  config["size"] = 0.9;
+  core::write_json_atomic(sandbox.data_dir() / "config.json", config);
+  auto second = sandbox.process();
+  second->env(QStringLiteral("NUOBOBO_SMOKE_EXIT_MS"), QStringLiteral("2500"));
+  ASSERT_TRUE(second->start());
+  const std::optional<QRect> restored = pet_geometry();
+  ASSERT_TRUE(restored.has_value());
+  EXPECT_EQ(restored->x(), 300);
+  EXPECT_EQ(restored->height(), 390);
+  EXPECT_EQ(restored->bottom(), area.bottom());
+  ASSERT_TRUE(second->wait_for_exit());
+  EXPECT_EQ(second->exit_code(), 0);
+}
+
+TEST(WindowE2E, ScreenshotShowsTheSpriteOnATransparentWindow) {
+  REQUIRE_DISPLAY();
+  PetSandbox sandbox;
+  auto pet = sandbox.process();
+  pet->env(QStringLiteral("NUOBOBO_SMOKE_EXIT_MS"), QStringLiteral("5000"));
+  ASSERT_TRUE(pet->start());
+  const std::optional<QRect> rect = pet_geometry();
+  ASSERT_TRUE(rect.has_value());
+  std::this_thread::sleep_for(1s);  // a few frames painted
+
+  const fs::path shot = sandbox.root() / "screen.png";
+  run_tool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QString::fromStdString(shot.string())});
+  const QImage image(QString::fromStdString(shot.string()));
+  ASSERT_FALSE(image.isNull());
+  const QColor background = image.pixelColor(5, 5);
+  const auto differs = [&](int x, int y) {
+    const QColor c = image.pixelColor(x, y);
+    return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+               std::abs(c.blue() - background.blue()) > 24;
+  };
+  const auto share_painted = [&](const QRect& part) {
+    int painted = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      for (int x = part.left(); x <= part.right(); ++x) {
+        painted += differs(x, y) ? 1 : 0;
+      }
+    }
+    return static_cast<double>(painted) / (part.width() * part.height());
+  };
+  // The band above the sprite is the empty bubble area: the desktop shows
+  // through. The body fills much of the part below it.
+  const QRect band(rect->left(), rect->top(), rect->width(), 60);
+  const QRect body(rect->left(), rect->top() + 70, rect->width(), rect->height() - 70);
+  EXPECT_LT(share_painted(band), 0.01);
+  EXPECT_GT(share_painted(body), 0.3);
+  EXPECT_TRUE(differs(rect->center().x(), rect->top() + 70 + body.height() / 2));
+  pet->kill();
+}
+
+TEST(WindowE2E, LifeStateDriftsWhileClosedAndCountsEveryStart) {
+  REQUIRE_DISPLAY();
+  PetSandbox sandbox;
+  const double hour_ago = wall_clock_now() - 3600.0;
+  const Json before = {
+      {"mood", 0.5},          {"energy", 0.5},         {"boredom", 0.3},     {"affinity", 0.8},
+      {"annoyance", 0.2},     {"dizziness", 0.1},      {"total_feedings", 2}, {"total_head_pats", 0},
+      {"total_pokes", 0},     {"total_drags", 0},      {"sessions", 3},      {"last_session_date", "2000-01-01"},
+      {"last_saved_at", hour_ago},
+  };
+  core::write_json_atomic(sandbox.data_dir() / "pet_state.json", before);
+
+  auto pet = sandbox.process();
+  pet->env(QStringLiteral("NUOBOBO_SMOKE_EXIT_MS"), QStringLiteral("1500"));
+  ASSERT_TRUE(pet->start());
+  ASSERT_TRUE(pet->wait_for_exit());
+  ASSERT_EQ(pet->exit_code(), 0) << pet->standard_error().toStdString();
+
+  const Json after = read_json(sandbox.data_dir() / "pet_state.json");
+  // One idle hour: energy -0.025, boredom +0.1, annoyance -0.035, dizziness
+  // -0.12 (to 0), mood +(affinity - 0.5) * 0.01. The few seconds of start-up
+  // add less than the tolerance.
+  constexpr double TOLERANCE = 1e-4;
+  EXPECT_NEAR(after.value("energy", 0.0), 0.475, TOLERANCE);
+  EXPECT_NEAR(after.value("boredom", 0.0), 0.4, TOLERANCE);
+  EXPECT_NEAR(after.value("annoyance", 0.0), 0.165, TOLERANCE);
+  EXPECT_EQ(after.value("dizziness", -1.0), 0.0);
+  EXPECT_NEAR(after.value("mood", 0.0), 0.503, TOLERANCE);
+  EXPECT_EQ(after.value("affinity", Json()), 0.8);
+  EXPECT_EQ(after.value("total_feedings", Json()), 2);
+  EXPECT_EQ(after.value("sessions", Json()), 4);
+  EXPECT_EQ(after.value("last_session_date", Json()), QDate::currentDate().toString(Qt::ISODate).toStdString());
+  EXPECT_GT(after.value("last_saved_at", 0.0), hour_ago + 3600.0 - 1.0);
+
+  auto again = sandbox.process();
+  again->env(QStringLiteral("NUOBOBO_SMOKE_EXIT_MS"), QStringLiteral("1000"));
+  ASSERT_TRUE(again->start());
+  ASSERT_TRUE(again->wait_for_exit());
+  EXPECT_EQ(read_json(sandbox.data_dir() / "pet_state.json").value("sessions", Json()), 5);
+}
+
+#ifdef NUOBOBO_TEST_HOOKS
+TEST(WindowE2E, FailureInTheFrameLoopReachesTheFatalHandler) {
+  REQUIRE_DISPLAY();
+  PetSandbox sandbox;
+  auto pet = sandbox.process();
+  pet->env(QStringLiteral("NUOBOBO_TEST_FAULT"), QStringLiteral("tick"));
+  ASSERT_TRUE(pet->start());
+  EXPECT_TRUE(dismiss_dialog(QStringLiteral("糯波波需要重新启动")));
+  ASSERT_TRUE(pet->wait_for_exit());
+  EXPECT_EQ(pet->exit_code(), 1);
+  const fs::path reports = sandbox.data_dir() / "logs/crashes";
+  ASSERT_TRUE(fs::is_directory(reports));
+  EXPECT_FALSE(fs::is_empty(reports));
+  EXPECT_EQ(read_json(sandbox.data_dir() / "session_recovery.json").value("active", Json()), true);
+}
+#endif
+
+}  // namespace
+}  // namespace nuobobo::e2e
