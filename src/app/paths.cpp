@@ -1,7 +1,6 @@
 #include "app/paths.h"
 
 #include <array>
-#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -9,16 +8,12 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QString>
+#include <QtGlobal>
 
 namespace nuobobo::app {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::string(value) : std::string();
-}
 
 fs::path from_qt(const QString& path) {
 #ifdef _WIN32
@@ -39,24 +34,24 @@ fs::path resolved(const fs::path& path) {
   return result;
 }
 
-fs::path expand_home(const std::string& value) {
-  if (value.empty() || value.front() != '~') {
-    return fs::path(value);
+fs::path expand_home(const QString& value) {
+  if (!value.startsWith(QLatin1Char('~'))) {
+    return from_qt(value);
   }
   const bool bare = value.size() == 1;
-  const bool separated = !bare && (value[1] == '/'
+  const bool separated = !bare && (value[1] == QLatin1Char('/')
 #ifdef _WIN32
-                                   || value[1] == '\\'
+                                   || value[1] == QLatin1Char('\\')
 #endif
                                   );
   if (!bare && !separated) {
-    return fs::path(value);  // "~name" is a plain relative name here
+    return from_qt(value);  // "~name" is a plain relative name here
   }
-  fs::path home = from_qt(QDir::homePath());
+  const fs::path home = from_qt(QDir::homePath());
   if (bare) {
     return home;
   }
-  return home / fs::path(value.substr(2));
+  return home / from_qt(value.mid(2));
 }
 
 bool inside(const fs::path& path, const fs::path& dir) {
@@ -113,14 +108,14 @@ AppPaths AppPaths::discover(const fs::path& executable, const fs::path& build_di
 }
 
 fs::path AppPaths::data_dir() const {
-  const std::string override_dir = environment("NUOBOBO_DATA_DIR");
-  if (!override_dir.empty()) {
+  const QString override_dir = qEnvironmentVariable("NUOBOBO_DATA_DIR");
+  if (!override_dir.isEmpty()) {
     return resolved(expand_home(override_dir));
   }
   if (packaged) {
-    const std::string local = environment("LOCALAPPDATA");
-    if (!local.empty()) {
-      return fs::path(local) / APP_DATA_DIR_NAME;
+    const QString local = qEnvironmentVariable("LOCALAPPDATA");
+    if (!local.isEmpty()) {
+      return from_qt(local) / APP_DATA_DIR_NAME;
     }
 #ifndef _WIN32
     // An installed program directory such as /usr/bin is not writable; the
