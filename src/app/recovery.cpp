@@ -1,5 +1,6 @@
 #include "app/recovery.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>

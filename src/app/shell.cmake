@@ -21,11 +21,14 @@ endif()
 set_source_files_properties(paths.cpp PROPERTIES COMPILE_DEFINITIONS
   "NUOBOBO_BUILD_DIR=\"${PROJECT_BINARY_DIR}\";NUOBOBO_SOURCE_ROOT=\"${PROJECT_SOURCE_DIR}\"")
 
-# Call traces in crash reports, with file and line where debug data exists.
-set_source_files_properties(failure.cpp throw_site.cpp PROPERTIES COMPILE_DEFINITIONS
-  "BOOST_STACKTRACE_LINK;BOOST_STACKTRACE_USE_BACKTRACE")
-
 list(APPEND APP_LIBS nuobobo_settings nuobobo_pet Qt6::Gui spdlog::spdlog Boost::headers)
-if(NOT WIN32)
+
+# Call traces in crash reports, with file and line where debug data exists
+# (libbacktrace); Windows uses Boost's header-only debug-engine backend.
+if(WIN32)
+  list(APPEND APP_LIBS ole32 dbgeng)
+else()
+  set_source_files_properties(failure.cpp throw_site.cpp PROPERTIES COMPILE_DEFINITIONS
+    "BOOST_STACKTRACE_LINK;BOOST_STACKTRACE_USE_BACKTRACE")
   list(APPEND APP_LIBS boost_stacktrace_backtrace ${CMAKE_DL_LIBS})
 endif()
