@@ -1,11 +1,13 @@
 #include "pet/window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -427,7 +429,23 @@ void PetWindow::tick() {
   update();
 }
 
-void PetWindow::paintEvent(QPaintEvent* /*event*/) { renderer_->paint(*this, player_->snapshot(), bubble_); }
+void PetWindow::paintEvent(QPaintEvent* /*event*/) {
+  renderer_->paint(*this, player_->snapshot(), bubble_);
+#ifdef NUOBOBO_TEST_HOOKS
+  // Test and benchmark builds only: the wall-clock time of the first painted
+  // frame, in nanoseconds since the epoch, into the file this names.
+  static bool first_paint_written = false;
+  if (!first_paint_written) {
+    first_paint_written = true;
+    const QString file = qEnvironmentVariable("NUOBOBO_TEST_FIRST_PAINT_FILE");
+    if (!file.isEmpty()) {
+      const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+      const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
+      std::ofstream(file.toStdString()) << nanoseconds << '\n';
+    }
+  }
+#endif
+}
 
 // ---- hover, visibility, persistence, quitting ------------------------------
 

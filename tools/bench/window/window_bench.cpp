@@ -1,0 +1,86 @@
+// One frame of the pet window as the 20 ms loop runs it: the frame loop's
+// bookkeeping alone, and with the paint it schedules, at the three sizes.
+// Runs on the offscreen platform with the shipped artwork.
+
+#include <cstdlib>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app/paths.h"
+#include "core/json_file.h"
+#include "pet/window.h"
+#include "settings/config.h"
+
+namespace {
+
+using nuobobo::core::Json;
+using nuobobo::pet::PetWindow;
+
+// A pet window on a private data directory whose clock moves 20 ms a frame.
+class BenchWindow final {
+ public:
+  explicit BenchWindow(double size) {
+    const std::filesystem::path data(dir_.path().toStdString());
+    nuobobo::core::write_json_atomic(data / "config.json", Json{{"size", size}});
+    config_ = std::make_unique<nuobobo::settings::ConfigManager>(data / "config.json");
+    PetWindow::Environment environment;
+    environment.clock = [this] { return now_; };
+    window_ = std::make_unique<PetWindow>(
+        nuobobo::app::AppPaths{.app_dir = data, .bundle_dir = NUOBOBO_SOURCE_DIR, .packaged = false}, *config_,
+        std::nullopt, std::move(environment));
+    window_->timer().stop();
+    window_->persistence_timer().stop();
+  }
+
+  void tick() {
+    now_ += 0.02;
+    window_->tick();
+  }
+  PetWindow& window() { return *window_; }
+
+ private:
+  QTemporaryDir dir_;
+  double now_ = 1000.0;
+  std::unique_ptr<nuobobo::settings::ConfigManager> config_;
+  std::unique_ptr<PetWindow> window_;
+};
+
+void BM_FrameLoop(benchmark::State& state) {
+  BenchWindow pet(static_cast<double>(state.range(0)) / 100.0);
+  for (auto _ : state) {
+    pet.tick();
+  }
+}
+BENCHMARK(BM_FrameLoop)->Arg(55)->Arg(70)->Arg(90)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameLoopAndPaint(benchmark::State& state) {
+  BenchWindow pet(static_cast<double>(state.range(0)) / 100.0);
+  QImage target(pet.window().size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    pet.tick();
+    target.fill(Qt::transparent);
+    pet.window().render(&target);
+    benchmark::DoNotOptimize(target.constBits());
+  }
+}
+BENCHMARK(BM_FrameLoopAndPaint)->Arg(55)->Arg(70)->Arg(90)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  ::unsetenv("NUOBOBO_DATA_DIR");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
