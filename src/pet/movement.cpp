@@ -192,7 +192,10 @@ bool MovementController::update(PetDesktop& window, double now, double elapsed,
   const double effective_speed = speed_ * (0.62 + 0.48 * std::clamp(energy, 0.0, 1.0));
   current_speed_ += (effective_speed - current_speed_) * std::min(1.0, elapsed * 15.0);
 
-  const double step = std::min(distance, current_speed_ * elapsed);
+  // A speed or frame time below zero (the speed comes unclamped from the
+  // settings) stands still rather than walking away without bound.
+  const double travel = current_speed_ * elapsed;
+  const double step = travel > 0.0 ? std::min(distance, travel) : 0.0;
   double new_x = dx < 0.0 ? position.x() - step : position.x() + step;
   if (bounds) {
     new_x = clamp_into(new_x, bounds->lower, bounds->upper);

@@ -334,6 +334,25 @@ TEST(MovementController, PetOutsideTheBoundsStepsBackInside) {
   EXPECT_EQ(log.last_direction, u"left");
 }
 
+TEST(MovementController, NegativeSpeedNeverCarriesThePetAwayFromItsTarget) {
+  // The construction speed comes unclamped from the settings file.
+  for (const double speed : {-82.0, -1e300}) {
+    ScriptedRng rng;
+    FakeDesktop desktop;  // window at x 500
+    desktop.cursor = {1500, 900};
+    MovementController movement(rng, QStringLiteral("follow"), speed);
+    DirectionLog log;
+    for (int i = 1; i <= 5; ++i) {
+      movement.update(desktop, i * FRAME, FRAME, log.callback());
+    }
+    ASSERT_TRUE(movement.target());
+    for (const QPoint& p : desktop.moves) {
+      EXPECT_GE(p.x(), 500) << speed;
+      EXPECT_LE(p.x(), movement.target()->x()) << speed;
+    }
+  }
+}
+
 TEST(MovementController, WalkingLeftReportsLeftAndMovesToWholePixels) {
   ScriptedRng rng({0.1}, 0.0);  // coin -> left
   FakeDesktop desktop;
