@@ -45,7 +45,7 @@ std::string current_trace() {
 
 Failure describe_exception(const std::exception_ptr& error) {
   Failure failure;
-  failure.trace = last_throw_trace();
+  failure.trace = throw_trace_of(error);
   if (failure.trace.empty()) {
     failure.trace = current_trace();
   }

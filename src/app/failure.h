@@ -20,9 +20,9 @@ struct Failure final {
   std::string text() const;
 };
 
-// Describes `error`, which must be the failure most recently thrown on this
-// thread, with the call trace of its throw where that was recorded, else with
-// the trace of the handler that caught it.
+// Describes `error` with the call trace of its throw where that was recorded
+// (the failure most recently thrown on this thread), else with the trace of
+// the handler that called this.
 Failure describe_exception(const std::exception_ptr& error);
 
 }  // namespace nuobobo::app

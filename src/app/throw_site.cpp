@@ -1,6 +1,7 @@
 #include "app/throw_site.h"
 
 #include <array>
+#include <cstring>
 #include <sstream>
 
 #include <boost/stacktrace.hpp>
@@ -22,16 +23,31 @@ using FramePtr = boost::stacktrace::frame::native_frame_ptr_t;
 // Raw return addresses only: recording must not allocate, since it also runs
 // for std::bad_alloc.
 struct ThrowSite {
+  const void* object = nullptr;  // the thrown object
   std::array<FramePtr, 64> frames{};
   std::size_t depth = 0;  // stored frames, terminating zero included
 };
 
 thread_local ThrowSite last_site;
 
+// The thrown object an exception_ptr refers to (libstdc++ keeps exactly that
+// pointer in it).
+const void* thrown_object(const std::exception_ptr& error) {
+#ifdef NUOBOBO_RECORD_THROW_SITES
+  static_assert(sizeof(std::exception_ptr) == sizeof(void*));
+  const void* object = nullptr;
+  std::memcpy(&object, &error, sizeof object);
+  return object;
+#else
+  (void)error;
+  return nullptr;
+#endif
+}
+
 }  // namespace
 
-std::string last_throw_trace() {
-  if (last_site.depth <= 1) {
+std::string throw_trace_of(const std::exception_ptr& error) {
+  if (!error || last_site.depth <= 1 || last_site.object != thrown_object(error)) {
     return {};
   }
   const auto trace =
@@ -54,8 +70,23 @@ extern "C" [[noreturn]] void __cxa_throw(void* object, void* type, void (*destru
   using RealThrow = void (*)(void*, void*, void (*)(void*));
   static const auto real = reinterpret_cast<RealThrow>(dlsym(RTLD_NEXT, "__cxa_throw"));
   auto& site = nuobobo::app::last_site;
+  site.object = object;
   site.depth = boost::stacktrace::safe_dump_to(1, site.frames.data(), sizeof(site.frames));
   real(object, type, destructor);
   __builtin_unreachable();
+}
+
+// A new exception at the address of the recorded one means that one is gone:
+// its trace must not be handed to the newcomer.
+extern "C" void* __cxa_allocate_exception(std::size_t size) noexcept {
+  using RealAllocate = void* (*)(std::size_t);
+  static const auto real = reinterpret_cast<RealAllocate>(dlsym(RTLD_NEXT, "__cxa_allocate_exception"));
+  void* object = real(size);
+  auto& site = nuobobo::app::last_site;
+  if (object == site.object) {
+    site.object = nullptr;
+    site.depth = 0;
+  }
+  return object;
 }
 #endif

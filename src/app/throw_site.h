@@ -1,12 +1,13 @@
 #pragma once
 
+#include <exception>
 #include <string>
 
 namespace nuobobo::app {
 
-// The call trace of the most recent throw on this thread, one call per line,
-// innermost first; empty where throw sites are not recorded. A handler that
-// catches a failure reads it before anything else throws.
-std::string last_throw_trace();
+// The call trace of the throw of `error`, one call per line, innermost first,
+// when it is the failure most recently thrown on this thread; empty otherwise
+// and where throw sites are not recorded.
+std::string throw_trace_of(const std::exception_ptr& error);
 
 }  // namespace nuobobo::app

@@ -133,6 +133,15 @@ TEST(FailureDescription, NamesTheThrownTypeAndMessage) {
   const Failure deep = describe(failing_helper_for_trace);
   EXPECT_NE(deep.trace.find("failing_helper_for_trace"), std::string::npos) << deep.trace;
 
+  // A failure that was never thrown here does not borrow the last throw's trace.
+  try {
+    failing_helper_for_trace();
+  } catch (const std::exception&) {
+  }
+  const Failure stored = describe_exception(std::make_exception_ptr(std::logic_error("stored")));
+  EXPECT_EQ(stored.summary(), "std::logic_error: stored");
+  EXPECT_EQ(stored.trace.find("failing_helper_for_trace"), std::string::npos) << stored.trace;
+
   EXPECT_EQ(describe_exception(nullptr).type_name, "unknown exception");
   EXPECT_EQ((Failure{.type_name = "E", .message = "m", .trace = "t"}.text()), "t\nE: m");
   EXPECT_EQ((Failure{.type_name = "E", .message = "m"}.text()), "E: m");
