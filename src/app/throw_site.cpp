@@ -46,6 +46,14 @@ const void* thrown_object(const std::exception_ptr& error) {
 
 }  // namespace
 
+bool records_throw_sites() {
+#ifdef NUOBOBO_RECORD_THROW_SITES
+  return true;
+#else
+  return false;
+#endif
+}
+
 std::string throw_trace_of(const std::exception_ptr& error) {
   if (!error || last_site.depth <= 1 || last_site.object != thrown_object(error)) {
     return {};

@@ -10,4 +10,8 @@ namespace nuobobo::app {
 // and where throw sites are not recorded.
 std::string throw_trace_of(const std::exception_ptr& error);
 
+// Whether this build records throw sites at all (g++ with libstdc++ on Linux,
+// outside sanitizer builds).
+bool records_throw_sites();
+
 }  // namespace nuobobo::app

@@ -88,8 +88,17 @@ std::optional<Json> parse_json(std::string_view bytes) {
   if (starts_with_bom(bytes)) {
     return std::nullopt;
   }
-  Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) {
+  bool too_deep = false;
+  const Json::parser_callback_t limit_depth = [&too_deep](int depth, Json::parse_event_t event, Json&) {
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= MAX_JSON_DEPTH) {
+      too_deep = true;
+    }
+    // Once too deep, nothing more is kept, so no deep value is ever built.
+    return !too_deep;
+  };
+  Json value = Json::parse(bytes.begin(), bytes.end(), limit_depth, /*allow_exceptions=*/false);
+  if (too_deep || value.is_discarded()) {
     return std::nullopt;
   }
   return value;

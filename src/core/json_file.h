@@ -12,8 +12,14 @@ namespace nuobobo::core {
 // Ordered JSON: keeps key order, tells integer 1 from real 1.0.
 using Json = nlohmann::ordered_json;
 
+// Deepest nesting of arrays and objects a file of ours may have. Deeper
+// documents are refused: copying, writing or destroying them recurses once per
+// level and would overflow the stack.
+inline constexpr int MAX_JSON_DEPTH = 100;
+
 // Parses UTF-8 bytes. Answers nullopt for anything that is not valid JSON,
-// including text that starts with a UTF-8 byte-order mark and invalid UTF-8.
+// including text that starts with a UTF-8 byte-order mark, invalid UTF-8 and
+// nesting deeper than MAX_JSON_DEPTH.
 std::optional<Json> parse_json(std::string_view bytes);
 
 // Reads a whole file; nullopt when it cannot be opened or read.

@@ -61,7 +61,7 @@ class ConfigManager final {
   static core::Json read_settings_file(const std::filesystem::path& path);
 
   // Deepest nesting of lists and objects a settings file may have.
-  static constexpr int MAX_NESTING = 200;
+  static constexpr int MAX_NESTING = core::MAX_JSON_DEPTH;
 
  private:
   std::filesystem::path path_;

@@ -10,6 +10,7 @@
 #include "app/fatal_handler.h"
 #include "app/failure.h"
 #include "app/logging.h"
+#include "app/throw_site.h"
 #include "app/recovery.h"
 #include "settings/config.h"
 #include "test_support.h"
@@ -130,8 +131,11 @@ TEST(FailureDescription, NamesTheThrownTypeAndMessage) {
   EXPECT_EQ(odd.message, "");
 
   // The trace leads to the throw, not merely to the handler that caught it.
-  const Failure deep = describe(failing_helper_for_trace);
-  EXPECT_NE(deep.trace.find("failing_helper_for_trace"), std::string::npos) << deep.trace;
+  // Builds that do not record throw sites take the trace where it was caught.
+  if (records_throw_sites()) {
+    const Failure deep = describe(failing_helper_for_trace);
+    EXPECT_NE(deep.trace.find("failing_helper_for_trace"), std::string::npos) << deep.trace;
+  }
 
   // A failure that was never thrown here does not borrow the last throw's trace.
   try {

@@ -36,6 +36,17 @@ TEST(ParseJson, RejectsByteOrderMarkAndGarbage) {
   ASSERT_TRUE(nuobobo::core::parse_json("[1]"));
 }
 
+TEST(ParseJson, RefusesNestingDeeperThanTheLimit) {
+  const auto nested = [](int levels) {
+    return std::string(static_cast<std::size_t>(levels), '[') + std::string(static_cast<std::size_t>(levels), ']');
+  };
+  EXPECT_TRUE(nuobobo::core::parse_json(nested(nuobobo::core::MAX_JSON_DEPTH)));
+  EXPECT_FALSE(nuobobo::core::parse_json(nested(nuobobo::core::MAX_JSON_DEPTH + 1)));
+  // Far deeper than the stack could take if it were built.
+  EXPECT_FALSE(nuobobo::core::parse_json(nested(300000)));
+  EXPECT_FALSE(nuobobo::core::parse_json("{\"a\": " + nested(200000) + "}"));
+}
+
 TEST(DumpJson, WrittenFormKeepsRealsOrderAndNonAscii) {
   Json j = Json::object();
   j["z"] = 82.0;
