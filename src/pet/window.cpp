@@ -104,30 +104,30 @@ PetWindow::PetWindow(app::AppPaths paths, settings::ConfigManager& config,
       clock_(environment.clock ? std::move(environment.clock) : std::function<double()>(monotonic_seconds)),
       screens_(environment.screens ? std::move(environment.screens) : std::make_shared<QtScreenSource>()),
       rng_(environment.rng ? std::move(environment.rng) : std::make_unique<core::Rng>()) {
-  // 1. Window flags; the window has no parent.
+  // Window flags; the window has no parent.
   Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::Tool;
   if (config_.get("topmost", true) == core::Json(true)) {
     flags |= Qt::WindowStaysOnTopHint;
   }
   setWindowFlags(flags);
 
-  // 3. Translucency and title.
+  // Translucency and title.
   setAttribute(Qt::WA_TranslucentBackground);
   setWindowTitle(QStringLiteral("糯波波桌宠"));
 
-  // 4. Display height.
+  // Display height.
   current_height_ = _height_for_size(_normalized_size(config_.get("size", DEFAULT_SIZE)));
 
-  // 5-7. The artwork, the action state machine and the player. Manifest
+  // The artwork, the action state machine and the player. Manifest
   // failures end start-up here.
   asset_registry_ = std::make_unique<animation::AssetRegistry>(paths_.assets_dir());
   action_machine_ = std::make_unique<animation::ActionStateMachine>(asset_registry_->specs());
   player_ = std::make_unique<animation::AnimationPlayer>();
 
-  // 8. Size from the widest frame; loads every body frame for the size.
+  // Size from the widest frame; loads every body frame for the size.
   _resize_window();
 
-  // 9-10. Walking, throwing and pointer interaction.
+  // Walking, throwing and pointer interaction.
   const core::Json comfort = _comfort();
   movement_ = std::make_unique<MovementController>(
       *rng_, json_text(config_.get("mode", "wander"), QStringLiteral("wander")),
@@ -135,40 +135,41 @@ PetWindow::PetWindow(app::AppPaths paths, settings::ConfigManager& config,
   physics_ = std::make_unique<ThrowPhysics>();
   interaction_ = std::make_unique<InteractionController>();
 
-  // 11-13. Painting, window tops, the empty bubble.
+  // Painting, window tops, the empty bubble.
   renderer_ = std::make_unique<PetRenderer>(BUBBLE_HEIGHT, MARGIN, clock_);
   renderer_->set_reduced_motion(json_bool(comfort, "reduced_motion", false));
   surface_tracker_ = std::make_unique<DesktopSurfaceTracker>(std::move(environment.window_rects),
                                                              json_bool(comfort, "desktop_surfaces", true));
   bubble_ = Bubble{};
 
-  // 14. Window-level clocks and flags (the gesture, throw and update fields
+  // Window-level clocks and flags (the gesture, throw and update fields
   // belong to their topic files).
   _last_tick_at = clock_();
   _last_state_update = _last_tick_at;
   _hovered = false;
 
-  // 15. Lines.
+  // Lines.
   dialogue_ = std::make_unique<dialogue::DialogueManager>(paths_.assets_dir() / "dialogue", rng_.get());
 
-  // 16. The life state, with this start counted.
+  // The life state, with this start counted.
   state_store_ = std::make_unique<PetStateStore>(paths_.state_path(), std::move(environment.wall_clock));
   pet_state_ = state_store_->load();
   _first_session_today = pet_state_.begin_session(environment.today);
 
-  // 17. The two directors.
+  // The two directors.
   const auto it = comfort.find("activity_level");
   const QString level = behavior::normalized_activity_level(it != comfort.end() ? *it : core::Json());
   activity_director_ = std::make_unique<behavior::ActivityDirector>(rng_.get(), level);
   micro_motion_director_ = std::make_unique<behavior::MicroMotionDirector>(rng_.get(), level);
 
-  // 18-23 (update service, click and hold timers, food and control panels,
-  // tray, awareness) are built by their topic files.
+  // The update service, the click and hold timers, the food and control
+  // panels, the tray and the awareness parts are built here by their topic
+  // files, in this order.
 
-  // 24. The first program: IDLE, without a blend.
+  // The first program: IDLE, without a blend.
   _sync_animation_clip(false);
 
-  // 25-26. Frame loop and persistence. Both keep running while hidden.
+  // Frame loop and persistence. Both keep running while hidden.
   timer_ = new QTimer(this);
   timer_->setTimerType(Qt::PreciseTimer);
   timer_->setInterval(TICK_MS);
@@ -180,13 +181,13 @@ PetWindow::PetWindow(app::AppPaths paths, settings::ConfigManager& config,
   connect(persistence_timer_, &QTimer::timeout, this, &PetWindow::_save_periodically);
   persistence_timer_->start();
 
-  // 27. Placement: the remembered x stays, y lands on the work area's bottom.
+  // Placement: the remembered x stays, y lands on the work area's bottom.
   _restore_position();
   show();
   snap_into_screen();
 
-  // 28-29 (awareness and surface polls, start-up line, first update check)
-  // are started by their topic files.
+  // The awareness and surface polls, the start-up line and the first update
+  // check are started here by their topic files.
 }
 
 PetWindow::~PetWindow() = default;
@@ -377,29 +378,29 @@ void PetWindow::tick() {
     throw std::runtime_error("test fault in the frame loop");
   }
 #endif
-  // 1. Clock.
+  // Clock.
   const double now = clock_();
   const double delta = std::clamp(now - _last_tick_at, MIN_TICK_SECONDS, MAX_TICK_SECONDS);
   _last_tick_at = now;
 
-  // 2. Animation time.
+  // Animation time.
   player_->tick(delta);
 
-  // 3. Completion of a timed action.
+  // Completion of a timed action.
   if (action_machine_->update(now)) {
     _sync_animation_clip(true);
   }
 
-  // 4. Surface following joins here with the throw (window_throw.cpp).
+  // Surface following joins here with the throw (window_throw.cpp).
 
-  // 5. Movement gates.
+  // Movement gates.
   bool walking = false;
   const PetAction current = action_machine_->current();
   const bool movable = current == PetAction::IDLE || current == PetAction::THINKING || current == PetAction::WALKING;
   const bool movement_allowed = _activity_allows_movement();
   const bool hover_paused = _hover_paused();
 
-  // 6. Walk step. The throw step takes this place while a throw is active
+  // Walk step. The throw step takes this place while a throw is active
   // (window_throw.cpp); until then an active throw only keeps the pet still.
   if (!physics_->active() && !interaction_->active() && !hover_paused && movement_allowed && movable) {
     walking = movement_->update(
@@ -410,22 +411,22 @@ void PetWindow::tick() {
     }
   }
 
-  // 7. Walking action.
+  // Walking action.
   if (walking) {
     _request_action(PetAction::WALKING, now, "movement");
   } else if (!interaction_->dragging() && action_machine_->current() == PetAction::WALKING) {
     _request_action(PetAction::IDLE, now, "movement_stop", true);
   }
 
-  // 8-9. The activity and micro-motion steps join here (window_activities.cpp).
+  // The activity and micro-motion steps join here (window_activities.cpp).
 
-  // 10. Life state, with the full elapsed time.
+  // Life state, with the full elapsed time.
   if (now - _last_state_update >= STATE_UPDATE_SECONDS) {
     pet_state_.advance(now - _last_state_update, animation::to_lower_name(action_machine_->current()));
     _last_state_update = now;
   }
 
-  // 11. Repaint.
+  // Repaint.
   update();
 }
 
