@@ -72,11 +72,16 @@ std::optional<double> as_number(const core::Json& value) {
   return std::nullopt;
 }
 
+// Stored coordinates are kept to a range no desktop exceeds, so that window
+// geometry (right edge, centre) can never overflow; the snap that follows at
+// start-up brings the pet back onto a screen.
+constexpr std::int64_t COORDINATE_LIMIT = 1'000'000;
+
 int clamped_int(const core::Json& value) {
   if (value.is_number_unsigned()) {
-    return static_cast<int>(std::min<std::uint64_t>(value.get<std::uint64_t>(), INT_MAX));
+    return static_cast<int>(std::min<std::uint64_t>(value.get<std::uint64_t>(), COORDINATE_LIMIT));
   }
-  return static_cast<int>(std::clamp<std::int64_t>(value.get<std::int64_t>(), INT_MIN, INT_MAX));
+  return static_cast<int>(std::clamp<std::int64_t>(value.get<std::int64_t>(), -COORDINATE_LIMIT, COORDINATE_LIMIT));
 }
 
 bool json_bool(const core::Json& section, const char* key, bool fallback) {

@@ -212,6 +212,7 @@ TEST_F(PetWindowTest, RestoresTheStoredXAndStandsOnTheWorkArea) {
       Case{"real numbers", 100.0, 200.0, std::nullopt, 80, 1040},
       Case{"text", "100", "200", std::nullopt, 80, 1040},
       Case{"only x", 100, nullptr, std::nullopt, 80, 1040},
+      Case{"far outside any screen", 2147483647, -2147483647, std::nullopt, 0, 1040},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
