@@ -72,8 +72,16 @@ INSTANTIATE_TEST_SUITE_P(
                    p.shadow_scale = 1.05;
                    p.shadow_opacity = 0.2;
                  })},
+        PoseCase{"walk_start_settled_at_ramp_end", "walk_start", 0.26,
+                 pose([](EffectPose& p) { p.shadow_opacity = 0.2; })},
         PoseCase{"walk_start_settled", "walk_start", 0.4,
                  pose([](EffectPose& p) { p.shadow_opacity = 0.2; })},
+        PoseCase{"fall_full_at_ramp_end", "fall", 0.42, pose([](EffectPose& p) {
+                   p.scale_x = 1.012;
+                   p.scale_y = 0.982;
+                   p.rotation_degrees = 10.0;
+                   p.shadow_opacity = 0.0;
+                 })},
         PoseCase{"fall_holds_after_ramp", "fall", 3.0, pose([](EffectPose& p) {
                    p.scale_x = 1.012;
                    p.scale_y = 0.982;

@@ -170,6 +170,36 @@ TEST_F(RendererTest, CrossfadeDrawsPreviousUnderCurrentAtItsOwnAnchor) {
   EXPECT_GT(overlap.blue(), overlap.red());
 }
 
+TEST_F(RendererTest, CrossfadeGivesBothLayersTheSamePose) {
+  // "recoil" at its start (10 px left, tilted): in a blend each layer lands
+  // where the pose puts it when drawn alone. The layers do not overlap.
+  const auto previous = layer_of(solid(40, 100, RED), Anchor{"drag", 0.5, 0.5});
+  const auto current = layer_of(solid(40, 40, BLUE));
+  PlayerSnapshot blend = snapshot_of(current, "recoil");
+  blend.previous = previous;
+  blend.current_opacity = 0.5;
+  blend.previous_opacity = 0.5;
+  const QImage image = paint(renderer_, blend);
+
+  // Pixels covered by three quarters or more, at half and at full opacity.
+  const auto expect_same_box = [](const QRect& blended, const QRect& alone) {
+    ASSERT_FALSE(blended.isNull());
+    EXPECT_NEAR(blended.left(), alone.left(), 1);
+    EXPECT_NEAR(blended.right(), alone.right(), 1);
+    EXPECT_NEAR(blended.top(), alone.top(), 1);
+    EXPECT_NEAR(blended.bottom(), alone.bottom(), 1);
+  };
+  using Row = std::pair<animation::RenderLayer, QColor>;
+  for (const auto& [layer, color] : std::array<Row, 2>{{{previous, RED}, {current, BLUE}}}) {
+    SCOPED_TRACE(color.name().toStdString());
+    const auto opaque = near_color(color, 40, 192);
+    const QRect alone = box_of(paint(renderer_, snapshot_of(layer, "recoil")), opaque);
+    const QRect unposed = box_of(paint(renderer_, snapshot_of(layer, "none")), opaque);
+    expect_same_box(box_of(image, near_color(color, 40, 96)), alone);
+    EXPECT_LT(alone.center().x(), unposed.center().x() - 8);
+  }
+}
+
 TEST_F(RendererTest, CrossfadeShadowIsDrawnOnceForTheCurrentFrame) {
   PlayerSnapshot blend = snapshot_of(layer_of(clear_frame(40, 100)));
   blend.previous = layer_of(clear_frame(200, 280));
