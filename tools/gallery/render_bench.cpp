@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <memory>
 
 #include "animation/player.h"
@@ -68,6 +69,42 @@ void BM_PaintTalkingWithoutBubble(benchmark::State& state) {
   paint_with_bubble(state, false, false);
 }
 BENCHMARK(BM_PaintTalkingWithoutBubble)->Unit(benchmark::kMicrosecond);
+
+// One whole paint at the largest size, as the window does it in the middle of
+// a crossfade: two different frames 306 px high, the shadow, the "voice"
+// decoration of the talking pose and a two-line bubble, into a transparent
+// window-sized image.
+void BM_FullPaint306Crossfade(benchmark::State& state) {
+  constexpr int HEIGHT = 306;
+  const QPixmap current = nuobobo::tools::sample_frame(HEIGHT);
+  const QPixmap previous = nuobobo::tools::sample_frame(HEIGHT, QColor(255, 226, 232));
+  PlayerSnapshot snapshot = talking_snapshot(current);
+  RenderLayer outgoing = *snapshot.current;
+  outgoing.frame =
+      std::make_shared<const ClipFrame>(ClipFrame{QStringLiteral("previous"), previous});
+  snapshot.previous = outgoing;
+  snapshot.current_opacity = 0.5;
+  snapshot.previous_opacity = 0.5;
+  const Bubble bubble{QString::fromUtf8("今天的风好舒服呀，要不要一起出去走走看看呢？"), 13.0, 9.0,
+                      false};
+  // The window's own sizing: the frame plus side margins, the bubble band,
+  // the inner margins and a little room below.
+  const int side = static_cast<int>(HEIGHT * 0.062) + 6;
+  const QSize size(std::max(current.width(), previous.width()) + 2 * side,
+                   HEIGHT + 66 + 2 * 4 + 10);
+  QImage target(size, QImage::Format_ARGB32_Premultiplied);
+  PetRenderer renderer(66, 4, [] { return 10.0; });
+  double elapsed = 0.0;
+  for (auto _ : state) {
+    target.fill(Qt::transparent);
+    snapshot.elapsed_seconds = elapsed;
+    renderer.paint(target, snapshot, bubble);
+    benchmark::DoNotOptimize(target.constBits());
+    elapsed += 0.02;
+  }
+  state.SetLabel("us per paint");
+}
+BENCHMARK(BM_FullPaint306Crossfade)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
