@@ -140,6 +140,11 @@ class PetProcess final {
     return *this;
   }
 
+  PetProcess& working_directory(const std::filesystem::path& dir) {
+    process_.setWorkingDirectory(QString::fromStdString(dir.string()));
+    return *this;
+  }
+
   bool start(const QStringList& args = {}) {
     process_.setArguments(args);
     process_.start();

@@ -50,12 +50,15 @@ TEST(ShellE2E, VersionQueryPrintsAndTouchesNothing) {
     SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
     PetSandbox sandbox;
     auto pet = sandbox.process();
-    pet->env(QStringLiteral("DISPLAY"), QString());  // no GUI may be needed at all
+    // No display and the X11 plugin forced: a Qt application could not even start.
+    pet->env(QStringLiteral("DISPLAY"), QString()).env(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    pet->working_directory(sandbox.root());
     ASSERT_TRUE(pet->start(args));
     ASSERT_TRUE(pet->wait_for_exit());
     EXPECT_EQ(pet->exit_code(), 0);
     EXPECT_EQ(pet->standard_output(), QStringLiteral("糯波波桌宠 v0.2.0\n"));
-    EXPECT_FALSE(fs::exists(sandbox.data_dir()));
+    EXPECT_EQ(pet->standard_error(), QString());
+    EXPECT_TRUE(fs::is_empty(sandbox.root())) << "something was created";
   }
 }
 
@@ -151,6 +154,49 @@ TEST(ShellE2E, SafeModeMasksButKeepsTheUserSettings) {
   EXPECT_EQ(after["active"], false);
   EXPECT_EQ(after["safe_mode"], false);
   EXPECT_EQ(after["consecutive_crashes"], 0);
+}
+
+TEST(ShellE2E, TwoKillsInARowMakeTheThirdStartSafeMode) {
+  REQUIRE_DISPLAY();
+  PetSandbox sandbox;
+  const fs::path marker = sandbox.data_dir() / "session_recovery.json";
+  const fs::path settings = sandbox.data_dir() / "config.json";
+  write_file(settings, R"({"schema_version": 5, "mode": "follow", "size": 0.9,
+    "awareness": {"enabled": true}, "comfort": {"reduced_motion": false, "desktop_surfaces": true}})");
+
+  for (int expected_count : {0, 1}) {
+    SCOPED_TRACE(expected_count);
+    const Json before = read_json(marker);
+    auto pet = sandbox.process();
+    ASSERT_TRUE(pet->start());
+    const Json during = wait_for_new_marker(marker, before);
+    EXPECT_EQ(during.value("active", Json()), true);
+    EXPECT_EQ(during.value("consecutive_crashes", Json()), expected_count);
+    EXPECT_EQ(during.value("safe_mode", Json()), false);
+    ASSERT_TRUE(wait_until(pet_window_visible));
+    pet->kill();  // SIGKILL: nothing of the program runs after this
+    ASSERT_FALSE(pet->running());
+  }
+
+  auto third = sandbox.process();
+  third->env(QStringLiteral("NUOBOBO_SMOKE_EXIT_MS"), QStringLiteral("1500"));
+  ASSERT_TRUE(third->start());
+  const Json during = wait_for_new_marker(marker, read_json(marker));
+  EXPECT_EQ(during.value("consecutive_crashes", Json()), 2);
+  EXPECT_EQ(during.value("safe_mode", Json()), true);
+  ASSERT_TRUE(third->wait_for_exit());
+  EXPECT_EQ(third->exit_code(), 0) << third->standard_error().toStdString();
+
+  const Json config = read_json(settings);
+  EXPECT_EQ(config["mode"], "follow");
+  EXPECT_EQ(config["size"], 0.9);
+  EXPECT_EQ(config["awareness"]["enabled"], true);
+  EXPECT_EQ(config["comfort"]["reduced_motion"], false);
+  EXPECT_EQ(config["comfort"]["desktop_surfaces"], true);
+  const Json after = read_json(marker);
+  EXPECT_EQ(after["active"], false);
+  EXPECT_EQ(after["consecutive_crashes"], 0);
+  EXPECT_TRUE(after.contains("clean_exit_at"));
 }
 
 // After a failed run the next start finds the marker active: one unclean end.

@@ -27,9 +27,10 @@ using core::Json;
 
 const QString PET_TITLE = QStringLiteral("糯波波桌宠");
 
-#define REQUIRE_DISPLAY()                                \
-  do {                                                   \
-    if (!has_display()) GTEST_SKIP() << "needs DISPLAY"; \
+#define REQUIRE_DISPLAY()                                                  \
+  do {                                                                     \
+    if (!has_display()) GTEST_SKIP() << "needs DISPLAY";                   \
+    ASSERT_TRUE(wait_for_window_manager()) << "no window manager running"; \
   } while (false)
 
 // The first four numbers of the root window's _NET_WORKAREA: x, y, width,
@@ -128,17 +129,13 @@ TEST(WindowE2E, ScreenshotShowsTheSpriteOnATransparentWindow) {
   REQUIRE_DISPLAY();
   PetSandbox sandbox;
   auto pet = sandbox.process();
-  pet->env(QStringLiteral("NUOBOBO_SMOKE_EXIT_MS"), QStringLiteral("5000"));
+  pet->env(QStringLiteral("NUOBOBO_SMOKE_EXIT_MS"), QStringLiteral("30000"));  // ended by the test
   ASSERT_TRUE(pet->start());
   const std::optional<QRect> rect = pet_geometry();
   ASSERT_TRUE(rect.has_value());
-  std::this_thread::sleep_for(1s);  // a few frames painted
-
   const fs::path shot = sandbox.root() / "screen.png";
-  run_tool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QString::fromStdString(shot.string())});
-  const QImage image(QString::fromStdString(shot.string()));
-  ASSERT_FALSE(image.isNull());
-  const QColor background = image.pixelColor(5, 5);
+  QImage image;
+  QColor background;
   const auto differs = [&](int x, int y) {
     const QColor c = image.pixelColor(x, y);
     return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
@@ -157,6 +154,20 @@ TEST(WindowE2E, ScreenshotShowsTheSpriteOnATransparentWindow) {
   // through. The body fills much of the part below it.
   const QRect band(rect->left(), rect->top(), rect->width(), 60);
   const QRect body(rect->left(), rect->top() + 70, rect->width(), rect->height() - 70);
+  // Screenshots until the first frames have reached the screen.
+  wait_until(
+      [&] {
+        run_tool(QStringLiteral("import"),
+                 {QStringLiteral("-window"), QStringLiteral("root"), QString::fromStdString(shot.string())});
+        image = QImage(QString::fromStdString(shot.string()));
+        if (image.isNull()) {
+          return false;
+        }
+        background = image.pixelColor(5, 5);
+        return share_painted(body) > 0.3;
+      },
+      10s);
+  ASSERT_FALSE(image.isNull());
   EXPECT_LT(share_painted(band), 0.01);
   EXPECT_GT(share_painted(body), 0.3);
   EXPECT_TRUE(differs(rect->center().x(), rect->top() + 70 + body.height() / 2));
@@ -181,16 +192,27 @@ TEST(WindowE2E, LifeStateDriftsWhileClosedAndCountsEveryStart) {
   ASSERT_TRUE(pet->wait_for_exit());
   ASSERT_EQ(pet->exit_code(), 0) << pet->standard_error().toStdString();
 
+  const double span = wall_clock_now() - (hour_ago + 3600.0);
+
   const Json after = read_json(sandbox.data_dir() / "pet_state.json");
-  // One idle hour: energy -0.025, boredom +0.1, annoyance -0.035, dizziness
-  // -0.12 (to 0), mood +(affinity - 0.5) * 0.01. The few seconds of start-up
-  // add less than the tolerance.
-  constexpr double TOLERANCE = 1e-4;
-  EXPECT_NEAR(after.value("energy", 0.0), 0.475, TOLERANCE);
-  EXPECT_NEAR(after.value("boredom", 0.0), 0.4, TOLERANCE);
-  EXPECT_NEAR(after.value("annoyance", 0.0), 0.165, TOLERANCE);
+  // The time away is one idle hour plus the part of the run before the file
+  // was loaded (at most `span`): per idle hour energy -0.025, boredom +0.1,
+  // annoyance -0.035, dizziness -0.12 (here to 0), mood +(affinity - 0.5) * 0.01.
+  const double least = 1.0;
+  const double most = 1.0 + span / 3600.0;
+  constexpr double SLACK = 1e-9;
+  const auto expect_within = [&](const char* key, double start, double per_hour) {
+    const double lo = start + per_hour * (per_hour > 0 ? least : most);
+    const double hi = start + per_hour * (per_hour > 0 ? most : least);
+    const double value = after.value(key, -1.0);
+    EXPECT_GE(value, lo - SLACK) << key;
+    EXPECT_LE(value, hi + SLACK) << key;
+  };
+  expect_within("energy", 0.5, -0.025);
+  expect_within("boredom", 0.3, 0.1);
+  expect_within("annoyance", 0.2, -0.035);
+  expect_within("mood", 0.5, 0.3 * 0.01);
   EXPECT_EQ(after.value("dizziness", -1.0), 0.0);
-  EXPECT_NEAR(after.value("mood", 0.0), 0.503, TOLERANCE);
   EXPECT_EQ(after.value("affinity", Json()), 0.8);
   EXPECT_EQ(after.value("total_feedings", Json()), 2);
   EXPECT_EQ(after.value("sessions", Json()), 4);
