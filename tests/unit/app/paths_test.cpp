@@ -153,6 +153,17 @@ TEST_F(LegacyMigration, SkipsWhatIsNoRegularFile) {
   EXPECT_TRUE(fs::is_regular_file(root_ / "data/pet_state.json"));
 }
 
+TEST_F(LegacyMigration, AnythingOfTheNameInTheDataDirBlocksTheCopy) {
+  write_text(root_ / "app/config.json", R"({"mode": "still"})");
+  write_text(root_ / "app/pet_state.json", "{}");
+  fs::create_directories(root_ / "data/config.json");
+  fs::create_symlink(root_ / "nowhere", root_ / "data/pet_state.json");  // dangling
+  paths_.migrate_legacy_user_data();
+  EXPECT_TRUE(fs::is_directory(root_ / "data/config.json"));
+  EXPECT_TRUE(fs::is_symlink(root_ / "data/pet_state.json"));
+  EXPECT_FALSE(fs::exists(root_ / "nowhere"));
+}
+
 TEST_F(LegacyMigration, DoesNothingWhenDataDirIsTheProgramDirectory) {
   write_text(root_ / "app/config.json", "{}");
   fs::create_directory_symlink(root_ / "app", root_ / "alias");

@@ -223,11 +223,17 @@ TEST(PetStateCondition, FirstMatchingRuleDecides) {
     double energy, annoyance, boredom, mood, affinity;
     const char* condition;
   };
-  constexpr std::array<Case, 10> cases = {{
+  constexpr std::array<Case, 16> cases = {{
       {0.2, 0.5, 0.28, 0.62, 0.42, "tired"},
       {0.3, 0.04, 0.28, 0.62, 0.42, "steady"},
+      {0.29999, 0.04, 0.28, 0.62, 0.42, "tired"},
       {0.78, 0.34, 0.9, 0.62, 0.42, "annoyed"},
+      {0.78, 0.33999, 0.28, 0.62, 0.42, "steady"},
       {0.78, 0.04, 0.7, 0.9, 0.9, "restless"},
+      {0.78, 0.04, 0.69999, 0.62, 0.42, "steady"},
+      {0.78, 0.04, 0.28, 0.77999, 0.58, "steady"},
+      {0.78, 0.04, 0.28, 0.78, 0.57999, "steady"},
+      {0.78, 0.04, 0.28, 0.62, 0.75999, "steady"},
       {0.78, 0.04, 0.28, 0.9, 0.5, "steady"},
       {0.78, 0.04, 0.28, 0.5, 0.8, "affectionate"},
       {0.78, 0.04, 0.28, 0.8, 0.6, "cheerful"},
@@ -275,6 +281,29 @@ TEST(PetStateMapping, NumbersAreTakenClampedOrTruncatedOtherTypesKeepDefaults) {
   EXPECT_EQ(state.total_head_pats, 0);
   EXPECT_TRUE(state.last_session_date.isEmpty());
   EXPECT_EQ(state.last_saved_at, 12.0);
+}
+
+TEST(PetStateMapping, OneOddMemberAtATime) {
+  struct Case {
+    const char* mapping;
+    double mood;
+    std::int64_t sessions;
+  };
+  constexpr std::array<Case, 7> cases = {{
+      {R"({"mood": 2})", 1.0, 0},
+      {R"({"mood": true})", 0.62, 0},
+      {R"({"mood": "0.9"})", 0.62, 0},
+      {R"({"mood": [0.9]})", 0.62, 0},
+      {R"({"sessions": -4})", 0.62, 0},
+      {R"({"sessions": 3.9})", 0.62, 3},
+      {R"({"sessions": false})", 0.62, 0},
+  }};
+  for (const Case& c : cases) {
+    const PetState state = PetState::from_mapping(Json::parse(c.mapping));
+    EXPECT_EQ(state.mood, c.mood) << c.mapping;
+    EXPECT_EQ(state.sessions, c.sessions) << c.mapping;
+    EXPECT_EQ(state.energy, PetState{}.energy) << c.mapping;
+  }
 }
 
 TEST(PetStateMapping, NonFiniteAndHugeNumbersNeverEscapeTheRanges) {
