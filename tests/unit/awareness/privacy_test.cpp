@@ -125,6 +125,10 @@ TEST(PrivacyPolicy, ShippedRulesCoverThePromisedApplications) {
       u"mstsc.exe",     u"AnyDesk.exe",   u"TeamViewer.exe",  // remote desktop
       u"WeChat.exe",    u"QQ.exe",        u"Telegram.exe",   u"Discord.exe",  // chat
       u"OUTLOOK.EXE",   u"Foxmail.exe",   u"thunderbird.exe",                 // mail
+      // The same kinds under their Linux executable names.
+      u"keepassxc", u"1password", u"remmina", u"rustdesk", u"anydesk",
+      u"telegram-desktop", u"signal-desktop", u"element-desktop", u"Discord",
+      u"thunderbird", u"evolution", u"geary",
   };
   for (const char16_t* process : private_processes) {
     EXPECT_TRUE(policy.is_private(QString::fromUtf16(process), {})) << QString::fromUtf16(process).toStdString();
@@ -134,6 +138,8 @@ TEST(PrivacyPolicy, ShippedRulesCoverThePromisedApplications) {
       u"新建标签页 - [InPrivate] - Microsoft Edge",
       u"Mozilla Firefox Private Browsing",
       u"新标签页 - 无痕模式",
+      u"新标签页 — Mozilla Firefox 隐私浏览",
+      u"新分頁 - Google Chrome (無痕模式)",
   };
   for (const char16_t* title : private_titles) {
     EXPECT_TRUE(policy.is_private(QStringLiteral("chrome.exe"), QString::fromUtf16(title)))
@@ -142,6 +148,7 @@ TEST(PrivacyPolicy, ShippedRulesCoverThePromisedApplications) {
   EXPECT_FALSE(policy.is_private(QStringLiteral("Code.exe"), QStringLiteral("main.cpp - nuobobo - Visual Studio Code")));
   EXPECT_FALSE(policy.is_private(QStringLiteral("chrome.exe"), QStringLiteral("Qt Documentation - Google Chrome")));
   EXPECT_FALSE(policy.is_private(QStringLiteral("explorer.exe"), QStringLiteral("Downloads")));
+  EXPECT_FALSE(policy.is_private(QStringLiteral("firefox"), QStringLiteral("Qt Documentation — Mozilla Firefox")));
 }
 
 }  // namespace

@@ -123,6 +123,8 @@ TEST(FullscreenDetector, FramelessWindowCoveringTheMonitorIsFullscreen) {
   const std::array cases = {
       Case{"borderless 2 px short", POPUP_VISIBLE, ScreenRect{2, 2, 1918, 1078}, true},
       Case{"borderless 3 px short", POPUP_VISIBLE, ScreenRect{0, 0, 1917, 1080}, false},
+      Case{"borderless larger than the monitor", POPUP_VISIBLE, ScreenRect{-10, -10, 1930, 1090}, true},
+      Case{"borderless on the work area only", POPUP_VISIBLE, ScreenRect{0, 0, 1920, 1040}, false},
       Case{"maximised with title bar", CAPTION | THICKFRAME, ScreenRect{-8, -8, 1928, 1088}, false},
       Case{"caption only", CAPTION, ScreenRect{0, 0, 1920, 1080}, false},
       Case{"sizing border only", THICKFRAME, ScreenRect{0, 0, 1920, 1080}, false},

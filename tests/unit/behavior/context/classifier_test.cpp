@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include "awareness/privacy.h"
 #include "behavior/classifier.h"
 
 namespace nuobobo::behavior {
@@ -154,12 +155,46 @@ TEST(AppClassifier, ShippedRulesKnowCommonApplications) {
       Case{u"chrome.exe", u"Qt 6.4 Documentation - Google Chrome", u"browser"},
       Case{u"chrome.exe", u"thesis.pdf - Google Chrome", u"document"},
       Case{u"explorer.exe", u"Downloads", u"unknown"},
+      // Linux executable names, bare or as a full path.
+      Case{u"code", u"main.cpp - nuobobo - Visual Studio Code", u"coding"},
+      Case{u"pycharm", u"nuobobo – main.py", u"coding"},
+      Case{u"gnome-terminal-server", u"user@host: ~/nuobobo", u"coding"},
+      Case{u"/usr/bin/kitty", u"nvim", u"coding"},
+      Case{u"telegram-desktop", u"Telegram", u"chat"},
+      Case{u"steam", u"Steam", u"game"},
+      Case{u"lutris", u"Lutris", u"game"},
+      Case{u"mpv", u"movie.mkv - mpv", u"video"},
+      Case{u"firefox", u"Lofi Girl - YouTube — Mozilla Firefox", u"video"},
+      Case{u"/usr/lib/firefox-esr/firefox-esr", u"Debian -- Packages", u"browser"},
+      Case{u"chromium", u"arXiv.org e-Print archive - Chromium", u"paper"},
+      Case{u"soffice.bin", u"report.odt - LibreOffice Writer", u"document"},
+      Case{u"okular", u"manual.pdf — Okular", u"document"},
+      Case{u"zotero", u"My Library - Zotero", u"paper"},
+      Case{u"nautilus", u"Downloads", u"unknown"},
   };
   for (const Case& c : cases) {
     const QString process = QString::fromUtf16(c.process);
     const QString title = QString::fromUtf16(c.title);
     EXPECT_EQ(classifier.classify(process, title), QString::fromUtf16(c.expected))
         << process.toStdString() << " / " << title.toStdString();
+  }
+}
+
+// The privacy notice promises that chat applications are private: every
+// executable the shipped rules call "chat" is also in the shipped privacy rules.
+TEST(AppClassifier, ShippedChatApplicationsArePrivate) {
+  const auto assets = std::filesystem::path(NUOBOBO_SOURCE_DIR) / "assets";
+  const AppClassifier classifier(assets / "app_categories.json");
+  const awareness::PrivacyPolicy privacy(assets / "privacy_rules.json");
+  QStringList chat;
+  for (auto it = classifier.executables().cbegin(); it != classifier.executables().cend(); ++it) {
+    if (it.value() == u"chat") {
+      chat.append(it.key());
+    }
+  }
+  ASSERT_FALSE(chat.isEmpty());
+  for (const QString& name : chat) {
+    EXPECT_TRUE(privacy.is_private(name, {})) << name.toStdString();
   }
 }
 
