@@ -63,8 +63,11 @@ fs::path normalised(const fs::path& path) {
 }
 
 fs::path numbered(const fs::path& path, int index) {
+  // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict) about the
+  // inlined copy in `"." + std::to_string(index)`.
   fs::path result = path;
-  result += "." + std::to_string(index);
+  result += '.';
+  result += std::to_string(index);
   return result;
 }
 
