@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Start-up time of the real program to its first shown window, and its
 # resident memory a moment later: the median of several runs on a virtual
-# desktop (or on the current one when DISPLAY is set).
+# desktop (or on the current one when DISPLAY is set). A build without test
+# hooks uses the real per-user channel: no other pet of this user may be
+# running, or the measured start only hands over to it.
 #   tools/bench/startup.sh [path/to/nuobobo] [runs]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -26,6 +28,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 times=()
 rss=()
+peak=()
 for ((i = 1; i <= RUNS; i++)); do
   data=$(mktemp -d)
   start=$(date +%s%N)
@@ -41,6 +44,7 @@ for ((i = 1; i <= RUNS; i++)); do
   shown=$(date +%s%N)
   sleep 2
   rss+=("$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status")")
+  peak+=("$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")")
   kill "$pid"
   wait "$pid" 2>/dev/null || true
   rm -rf "$data"
@@ -50,3 +54,4 @@ done
 echo "runs:                 $RUNS"
 echo "start-up to window:   $(printf '%s\n' "${times[@]}" | median) ms (each: ${times[*]})"
 echo "resident memory:      $(printf '%s\n' "${rss[@]}" | median) KiB (each: ${rss[*]})"
+echo "peak resident memory: $(printf '%s\n' "${peak[@]}" | median) KiB (each: ${peak[*]})"
