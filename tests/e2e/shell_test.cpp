@@ -262,6 +262,7 @@ TEST(ShellE2E, FailureInATimerEndsWithStatusOne) {
   const std::string text = read_file(report);
   EXPECT_TRUE(text.starts_with("NuoBoBo Desktop Pet 0.2.0\nsession="));
   EXPECT_NE(text.find("std::runtime_error: test fault in a timer"), std::string::npos);
+  EXPECT_EQ(text.find("\n\nstd::runtime_error"), std::string::npos) << "no call trace before the failure";
   const std::string log = read_file(sandbox.data_dir() / "logs/nuobobo.log");
   EXPECT_NE(log.find(" CRITICAL nuobobo.recovery: Unhandled exception\n"), std::string::npos);
   EXPECT_NE(log.find(" CRITICAL nuobobo.app: Fatal error saved to " + report.string() + "\n"), std::string::npos);
