@@ -92,7 +92,8 @@ for entry in 0.55:187 0.7:238 0.9:306; do
       cpus+=("$cpu")
       rsss+=("$rss")
     done
-    first_median=$(printf '%s\n' "${firsts[@]}" | grep . | median)
+    # Without the first-paint hook every run reads "n/a": no figure, not an error.
+    first_median=$(printf '%s\n' "${firsts[@]}" | { grep . || true; } | median)
     cpu_median=$(printf '%s\n' "${cpus[@]}" | median)
     rss_median=$(printf '%s\n' "${rsss[@]}" | median)
     cpu_of[$what]=$cpu_median
