@@ -103,7 +103,7 @@ inline QStringList find_windows(const QString& title_regex, bool only_visible = 
 inline QString exact_title(const QString& title) { return QLatin1Char('^') + title + QLatin1Char('$'); }
 
 // Waits for a window with exactly this title and presses Return in it (the
-// default button of a message box).
+// default button of a message box); true once it has closed.
 inline bool dismiss_dialog(const QString& title, std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
   QString id;
   if (!wait_until(
@@ -117,9 +117,15 @@ inline bool dismiss_dialog(const QString& title, std::chrono::milliseconds timeo
           timeout)) {
     return false;
   }
-  run_tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
-  run_tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")});
-  return true;
+  // A key pressed while the dialog is still taking the focus can get lost:
+  // press again until the dialog has gone.
+  return wait_until(
+      [&] {
+        run_tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+        run_tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")});
+        return wait_until([&] { return find_windows(exact_title(title)).isEmpty(); }, std::chrono::seconds(2));
+      },
+      timeout);
 }
 
 // One run of the program.
