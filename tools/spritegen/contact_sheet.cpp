@@ -1,7 +1,6 @@
 #include "contact_sheet.h"
 
 #include <algorithm>
-#include <vector>
 
 #include <QFont>
 #include <QPainter>
@@ -14,19 +13,14 @@ namespace nuobobo::spritegen {
 QImage render_contact_sheet(const std::vector<AssetArt>& assets, int height) {
   constexpr int PAD = 10;
   constexpr int LABEL = 22;
-  const FrameRenderer renderer;
-  std::vector<std::vector<QImage>> rows;
-  int width = PAD;
+  std::size_t columns = 1;
   for (const AssetArt& a : assets) {
-    rows.push_back(renderer.render_asset(a, height));
-    int row_width = PAD;
-    for (const QImage& frame : rows.back()) {
-      row_width += frame.width() + PAD;
-    }
-    width = std::max(width, row_width);
+    columns = std::max(columns, a.drawings.size());
   }
   const int cell = height + PAD;
-  QImage sheet(width, PAD + static_cast<int>(assets.size()) * (cell + LABEL), QImage::Format_ARGB32);
+  const int width = PAD + static_cast<int>(columns) * cell;
+  const int rows = static_cast<int>(assets.size());
+  QImage sheet(width, PAD + rows * (cell + LABEL), QImage::Format_ARGB32);
   sheet.fill(QColor(128, 128, 128));
   QPainter p(&sheet);
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -34,22 +28,21 @@ QImage render_contact_sheet(const std::vector<AssetArt>& assets, int height) {
   font.setPixelSize(15);
   font.setBold(true);
   p.setFont(font);
+  const FrameRenderer renderer;
   int y = PAD;
-  for (std::size_t r = 0; r < assets.size(); ++r) {
+  for (const AssetArt& a : assets) {
     p.setPen(QColor(240, 248, 252));
-    p.drawText(QPointF(PAD, y + 15), QString::fromStdString(assets[r].id));
+    p.drawText(QPointF(PAD, y + 15), QString::fromStdString(a.id));
     y += LABEL;
     int x = PAD;
-    for (const QImage& frame : rows[r]) {
-      // The frame's own box, its centre line and the ground line a standing
-      // pose rests on.
-      p.fillRect(QRect(x, y, frame.width(), height), QColor(120, 120, 120));
+    for (const Pose& pose : a.drawings) {
+      p.fillRect(QRect(x, y, height, height), QColor(120, 120, 120));
+      // Ground line where a standing pose rests.
       p.setPen(QPen(QColor(100, 100, 100), 1));
       const int ground = y + static_cast<int>(height * 0.985);
-      p.drawLine(x, ground, x + frame.width() - 1, ground);
-      p.drawLine(x + frame.width() / 2, y, x + frame.width() / 2, y + height - 1);
-      p.drawImage(x, y, frame);
-      x += frame.width() + PAD;
+      p.drawLine(x, ground, x + height - 1, ground);
+      p.drawImage(x, y, renderer.render(pose, height));
+      x += cell;
     }
     y += cell;
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <utility>
 
 #include <QPainter>
 
@@ -56,33 +55,6 @@ QImage FrameRenderer::render(const Pose& pose, int height) const {
   }
   const double edge = std::max(1.5, height * 0.0105);
   return with_sticker_edge(art, edge).convertToFormat(QImage::Format_ARGB32);
-}
-
-std::vector<QImage> FrameRenderer::render_asset(const AssetArt& art, int height) const {
-  std::vector<QImage> frames;
-  frames.reserve(art.drawings.size());
-  // Columns left clear on the emptier side of the drawings, over all of them.
-  int clear = height / 2;
-  for (const Pose& pose : art.drawings) {
-    QImage frame = render(pose, height);
-    for (int y = 0; y < height; ++y) {
-      const auto* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
-      for (int x = 0; x < height; ++x) {
-        if (qAlpha(row[x]) > 0) {
-          clear = std::min({clear, x, height - 1 - x});
-        }
-      }
-    }
-    frames.push_back(std::move(frame));
-  }
-  // Cutting the same whole columns from both sides keeps the centre line in
-  // the middle and every pixel as it was drawn.
-  const int margin = static_cast<int>(std::ceil(height * SIDE_MARGIN));
-  const int cut = std::max(0, clear - margin);
-  for (QImage& frame : frames) {
-    frame = frame.copy(cut, 0, height - 2 * cut, height);
-  }
-  return frames;
 }
 
 }  // namespace nuobobo::spritegen

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -79,9 +78,9 @@ int main(int argc, char** argv) {
     fs::remove_all(root / "assets" / "sprites");
     for (const AssetArt& art : assets) {
       for (const int h : FRAME_HEIGHTS) {
-        const std::vector<QImage> frames = renderer.render_asset(art, h);
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-          if (!save_png(frames[i], root / frame_path(art.id, h, static_cast<int>(i)), quality)) {
+        for (std::size_t i = 0; i < art.drawings.size(); ++i) {
+          const QImage frame = renderer.render(art.drawings[i], h);
+          if (!save_png(frame, root / frame_path(art.id, h, static_cast<int>(i)), quality)) {
             return 1;
           }
         }

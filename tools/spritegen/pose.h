@@ -27,8 +27,7 @@ enum class Mouth {
 enum class Prop { NONE, FISH, BROOM };
 
 // Everything that varies between frames. Lengths are in frame units: the frame
-// is 100 units high, its centre line is x = 50 and the ground line y = 98.5;
-// a frame is cropped to each asset's width around the centre line.
+// is 100 units high and 100 units wide, the ground line is at y = 98.5.
 struct Pose {
   View view = View::FRONT;
   bool facing_right = false;  // side view only; drawn facing left otherwise

@@ -49,19 +49,6 @@ bool column_clear(const QImage& img, int x) {
   return true;
 }
 
-// Clear columns at the left and at the right edge.
-std::pair<int, int> clear_sides(const QImage& img) {
-  int left = 0;
-  while (left < img.width() && column_clear(img, left)) {
-    ++left;
-  }
-  int right = 0;
-  while (right < img.width() - left && column_clear(img, img.width() - 1 - right)) {
-    ++right;
-  }
-  return {left, right};
-}
-
 // Mean absolute difference over all channels, 0..255.
 double difference(const QImage& a, const QImage& b) {
   double sum = 0.0;
@@ -99,7 +86,6 @@ TEST(ShippedFrames, EveryFrameIsItsSizesHeightWithRoomAround) {
     for (const auto& [size, list] : asset.at("frames").items()) {
       const int height = std::stoi(size);
       int width = -1;
-      int emptier_side = height;  // fewest clear columns on either side, over the frames
       for (const auto& item : list) {
         const std::string path = item.get<std::string>();
         SCOPED_TRACE(path);
@@ -118,8 +104,6 @@ TEST(ShippedFrames, EveryFrameIsItsSizesHeightWithRoomAround) {
         EXPECT_GT(top, 0);
         EXPECT_TRUE(column_clear(img, 0));
         EXPECT_TRUE(column_clear(img, img.width() - 1));
-        const auto [left, right] = clear_sides(img);
-        emptier_side = std::min({emptier_side, left, right});
         if (kind == "ground") {
           // Standing on the floor line: the feet reach the last rows.
           EXPECT_GE(bottom, height - 1 - height * 3 / 100);
@@ -127,39 +111,6 @@ TEST(ShippedFrames, EveryFrameIsItsSizesHeightWithRoomAround) {
           EXPECT_LT(bottom, height - 1);
         }
       }
-      // A narrow clear band beside the widest drawing: room for the sticker
-      // edge, but no width spent on nothing (a square frame may hold less).
-      SCOPED_TRACE(id + " at " + size);
-      const int margin = static_cast<int>(std::ceil(height * 0.03));
-      EXPECT_LE(width, height);
-      EXPECT_GE(emptier_side, width < height ? margin : 1);
-      EXPECT_LE(emptier_side, margin);
-    }
-  }
-}
-
-TEST(ShippedFrames, TheAnchorXIsTheMiddleOfTheHead) {
-  // The front and back views are symmetric above the shoulders, so the
-  // crown's middle is where the renderer pins the frame.
-  const auto entries = entries_by_pose();
-  for (const auto& [asset, pose] : std::map<std::string, std::string>{
-           {"idle_front", "IDLE"}, {"idle_back", "IDLE"}, {"blink", "BLINK"}, {"dragging", "DRAGGING"}}) {
-    const double anchor_x = entries.at(pose).at("anchor").at("x").get<double>();
-    for (const int h : {187, 238, 306}) {
-      SCOPED_TRACE(asset + " at " + std::to_string(h));
-      const QImage img = load_frame("assets/sprites/" + asset + "/" + std::to_string(h) + "/00.png");
-      ASSERT_FALSE(img.isNull());
-      const int row = opaque_rows(img).first + h / 20;
-      int left = -1;
-      int right = -1;
-      for (int x = 0; x < img.width(); ++x) {
-        if (qAlpha(img.pixel(x, row)) > 24) {
-          left = left < 0 ? x : left;
-          right = x;
-        }
-      }
-      ASSERT_GE(right, 0);
-      EXPECT_NEAR((left + right + 1) / 2.0, anchor_x * img.width(), 1.0);
     }
   }
 }
@@ -193,29 +144,12 @@ TEST(ShippedFrames, LoopsCloseWithoutAJump) {
 
 namespace {
 
-// The widest body frame the window may show at display height h.
-int widest_body_frame(int height) {
-  const ordered_json& assets = shipped_manifest().at("assets");
-  int widest = 0;
-  for (const auto& [pose, entry] : entries_by_pose()) {
-    for (const std::string& id : body_assets(pose, entry)) {
-      for (const auto& item : assets.at(id).at("frames").at(std::to_string(height))) {
-        widest = std::max(widest, load_frame(item.get<std::string>()).width());
-      }
-    }
-  }
-  return widest;
-}
-
-// Where the window puts a ground-anchored frame of display height h and width
-// w, and the box its pointer regions are measured in (left 0, top 70, window
-// width, h). The window is as wide as its widest frame plus side margins.
+// Where the window puts a ground-anchored frame of display height h, and the
+// box its pointer regions are measured in (left 0, top 70, window width, h).
 struct WindowLayout {
   int height;
-  int width;
-  int widest;
-  int window_width() const { return widest + 2 * (static_cast<int>(height * 0.062) + 6); }
-  double frame_left() const { return (window_width() - width) / 2.0; }
+  int window_width() const { return height + 2 * (static_cast<int>(height * 0.062) + 6); }
+  double frame_left() const { return (window_width() - height) / 2.0; }
   double frame_top() const { return (height + 73.0) - height * 0.985; }
   double box_x(int frame_x) const { return (frame_left() + frame_x) / window_width(); }
   double box_y(int frame_y) const { return (frame_top() + frame_y - 70.0) / height; }
@@ -226,7 +160,7 @@ TEST(ShippedFrames, FrontPoseLinesUpWithThePointerRegions) {
     SCOPED_TRACE(h);
     const QImage img = load_frame("assets/sprites/idle_front/" + std::to_string(h) + "/00.png");
     ASSERT_FALSE(img.isNull());
-    const WindowLayout w{h, img.width(), widest_body_frame(h)};
+    const WindowLayout w{h};
     // The darkest ink (eyes, nose) sits inside the face box.
     int left = img.width(), right = -1, top = img.height(), bottom = -1;
     for (int y = 0; y < img.height(); ++y) {
