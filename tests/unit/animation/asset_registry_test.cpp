@@ -37,19 +37,21 @@ TEST(ReadActionSpecs, DefaultsForAnEntryWithOnlyAnAsset) {
   const ActionSpecs specs = read_action_specs(entries(R"({"HAPPY": {"asset": "happy"}})"), "m");
   ASSERT_EQ(specs.size(), 1U);
   const ActionSpec& s = specs.at(PetAction::HAPPY);
-  EXPECT_EQ(s, (ActionSpec{.action = PetAction::HAPPY,
-                           .asset_id = "happy",
-                           .loop = false,
-                           .duration_ms = std::nullopt,
-                           .priority = 0,
-                           .interruptible = true,
-                           .return_state = PetAction::IDLE,
-                           .anchor = {},
-                           .effect = "breath",
-                           .quality = "placeholder",
-                           .requires_real_frames = false,
-                           .enter = std::nullopt,
-                           .exit = std::nullopt}));
+  ActionSpec expected;
+  expected.action = PetAction::HAPPY;
+  expected.asset_id = "happy";
+  expected.loop = false;
+  expected.duration_ms = std::nullopt;
+  expected.priority = 0;
+  expected.interruptible = true;
+  expected.return_state = PetAction::IDLE;
+  expected.anchor = Anchor{};
+  expected.effect = "breath";
+  expected.quality = "placeholder";
+  expected.requires_real_frames = false;
+  expected.enter = std::nullopt;
+  expected.exit = std::nullopt;
+  EXPECT_EQ(s, expected);
 }
 
 TEST(ReadActionSpecs, ConvertsEachFieldByItsRule) {

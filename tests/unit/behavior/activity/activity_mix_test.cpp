@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -115,12 +116,13 @@ TEST_P(ActivityMixTest, SimulatedHourKeepsCooldownsPausesAndContextRules) {
   EXPECT_GE(completions, 3600.0 / (105.0 * 1.65 * 1.55 * 1.35 + 60.0) - 1);
   EXPECT_LE(completions, 3600.0 / (c.min_pause) + 1);
 
-  std::string line = std::string(c.name) + ":";
+  std::ostringstream line;
+  line << c.name << ":";
   for (ActivityKind kind : nuobobo::behavior::ALL_ACTIVITY_KINDS) {
-    line += " " + std::string(nuobobo::behavior::to_string(kind)) + "=" + std::to_string(mix[kind]);
+    line << ' ' << nuobobo::behavior::to_string(kind) << '=' << mix[kind];
     RecordProperty(std::string(nuobobo::behavior::to_string(kind)), mix[kind]);
   }
-  std::printf("activity mix per simulated hour, %s\n", line.c_str());
+  std::printf("activity mix per simulated hour, %s\n", line.str().c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
