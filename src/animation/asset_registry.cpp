@@ -35,27 +35,6 @@ QString path_qstring(const std::filesystem::path& path) {
   return core::from_utf8(path_text(path));
 }
 
-// Python-style truthiness of a JSON value.
-bool truthy(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::boolean:
-      return value.get<bool>();
-    case Json::value_t::number_integer:
-      return value.get<std::int64_t>() != 0;
-    case Json::value_t::number_unsigned:
-      return value.get<std::uint64_t>() != 0;
-    case Json::value_t::number_float:
-      return value.get<double>() != 0.0;
-    case Json::value_t::string:
-      return !value.get_ref<const std::string&>().empty();
-    case Json::value_t::array:
-    case Json::value_t::object:
-      return !value.empty();
-    default:
-      return false;
-  }
-}
-
 // A string as itself, anything else in its JSON text form.
 std::string text_form(const Json& value) {
   if (value.is_string()) {
@@ -185,7 +164,7 @@ std::string effect_of(const Json& entry) {
     return "breath";
   }
   const Json* type = member(*motion, "type");
-  if (type == nullptr || !truthy(*type)) {
+  if (type == nullptr || !core::json_truthy(*type)) {
     return "breath";
   }
   return text_form(*type);
@@ -197,7 +176,7 @@ std::optional<ClipSegmentSpec> segment_of(const Json& transition, const char* ke
     return std::nullopt;
   }
   const Json* asset = member(*segment, "asset");
-  if (asset == nullptr || !truthy(*asset)) {
+  if (asset == nullptr || !core::json_truthy(*asset)) {
     return std::nullopt;
   }
   const std::optional<int> duration = json_int(member(*segment, "duration_ms"));
@@ -206,7 +185,7 @@ std::optional<ClipSegmentSpec> segment_of(const Json& transition, const char* ke
   }
   ClipSegmentSpec spec{.asset_id = text_form(*asset), .duration_ms = *duration, .effect = {}};
   const Json* effect = member(*segment, "effect");
-  if (effect != nullptr && truthy(*effect)) {
+  if (effect != nullptr && core::json_truthy(*effect)) {
     spec.effect = text_form(*effect);
   }
   return spec;
@@ -228,15 +207,15 @@ ActionSpec spec_of_entry(const std::string& name, const Json& entry) {
   ActionSpec spec;
   spec.action = action;
   spec.asset_id = text_form(*asset);
-  spec.loop = loop != nullptr && truthy(*loop);
+  spec.loop = loop != nullptr && core::json_truthy(*loop);
   spec.duration_ms = json_int(member(entry, "duration_ms"));
   spec.priority = priority_of(entry, name);
-  spec.interruptible = interruptible == nullptr || truthy(*interruptible);
+  spec.interruptible = interruptible == nullptr || core::json_truthy(*interruptible);
   spec.return_state = coerce(text_or(entry, "return_state", "IDLE"));
   spec.anchor = anchor_of(entry, name);
   spec.effect = effect_of(entry);
   spec.quality = text_or(entry, "quality", "placeholder");
-  spec.requires_real_frames = real_frames != nullptr && truthy(*real_frames);
+  spec.requires_real_frames = real_frames != nullptr && core::json_truthy(*real_frames);
   if (transition != nullptr && transition->is_object()) {
     spec.enter = segment_of(*transition, "enter");
     spec.exit = segment_of(*transition, "exit");

@@ -76,29 +76,6 @@ std::string utf8_path(const fs::path& path) {
 
 }  // namespace
 
-bool json_truthy(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-    case Json::value_t::discarded:
-      return false;
-    case Json::value_t::boolean:
-      return value.get<bool>();
-    case Json::value_t::number_integer:
-      return value.get<std::int64_t>() != 0;
-    case Json::value_t::number_unsigned:
-      return value.get<std::uint64_t>() != 0;
-    case Json::value_t::number_float:
-      return value.get<double>() != 0.0;
-    case Json::value_t::string:
-      return !value.get_ref<const std::string&>().empty();
-    case Json::value_t::array:
-    case Json::value_t::object:
-    case Json::value_t::binary:
-      return !value.empty();
-  }
-  return true;
-}
-
 CrashRecovery::CrashRecovery(fs::path marker_path, fs::path reports_dir, std::string version, Clock clock)
     : marker_path_(std::move(marker_path)),
       reports_dir_(std::move(reports_dir)),
@@ -118,7 +95,7 @@ bool CrashRecovery::owns(const Json& marker) const {
 RecoveryStatus CrashRecovery::begin() {
   const Json previous = read_marker();
   const auto active = previous.find("active");
-  const bool unclean = active != previous.end() && json_truthy(*active);
+  const bool unclean = active != previous.end() && core::json_truthy(*active);
   const auto found_count = previous.find("consecutive_crashes");
   const std::int64_t before = found_count != previous.end() ? previous_count(*found_count) : 0;
   std::int64_t count = 0;

@@ -68,8 +68,4 @@ class CrashRecovery final {
   std::optional<std::filesystem::path> last_report_;
 };
 
-// JSON truthiness as the marker's "active" is read: false, null, zero, "",
-// [] and {} are false; everything else is true.
-bool json_truthy(const core::Json& value);
-
 }  // namespace nuobobo::app

@@ -55,6 +55,10 @@ void write_json_atomic(const std::filesystem::path& path, const Json& value,
 // Same, for raw bytes.
 void write_bytes_atomic(const std::filesystem::path& path, std::string_view bytes);
 
+// Truthiness of a JSON value: false, null, zero, "" and empty lists and
+// objects are false; every other value is true.
+bool json_truthy(const Json& value);
+
 // "<name><suffix>" beside the file, e.g. sibling(p, ".bak").
 std::filesystem::path sibling(const std::filesystem::path& path, std::string_view suffix);
 

@@ -168,14 +168,5 @@ TEST_F(CrashRecoveryTest, ReportNameUsesLocalTime) {
             "crash-20261217-101715.log");
 }
 
-TEST(JsonTruthy, FollowsTheUsualRule) {
-  for (const char* falsy : {"false", "null", "0", "0.0", "\"\"", "[]", "{}"}) {
-    EXPECT_FALSE(json_truthy(Json::parse(falsy))) << falsy;
-  }
-  for (const char* truthy : {"true", "1", "-1", "0.5", "\"no\"", "[0]", "{\"a\": null}"}) {
-    EXPECT_TRUE(json_truthy(Json::parse(truthy))) << truthy;
-  }
-}
-
 }  // namespace
 }  // namespace nuobobo::app

@@ -47,6 +47,17 @@ TEST(ParseJson, RefusesNestingDeeperThanTheLimit) {
   EXPECT_FALSE(nuobobo::core::parse_json("{\"a\": " + nested(200000) + "}"));
 }
 
+TEST(JsonTruthy, EmptyAndZeroValuesAreFalse) {
+  for (const Json& falsy : {Json(nullptr), Json(false), Json(0), Json(0u), Json(0.0), Json(""),
+                            Json::array(), Json::object()}) {
+    EXPECT_FALSE(nuobobo::core::json_truthy(falsy)) << falsy.dump();
+  }
+  for (const Json& truthy : {Json(true), Json(-1), Json(3u), Json(0.5), Json("0"), Json::array({0}),
+                             Json{{"a", nullptr}}}) {
+    EXPECT_TRUE(nuobobo::core::json_truthy(truthy)) << truthy.dump();
+  }
+}
+
 TEST(DumpJson, WrittenFormKeepsRealsOrderAndNonAscii) {
   Json j = Json::object();
   j["z"] = 82.0;
