@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "app/fatal_handler.h"
@@ -229,6 +230,12 @@ int run(std::optional<std::vector<std::string>> argv) {
   ArgumentStorage arguments(argv ? std::move(*argv) : process_arguments());
   Application app(arguments.argc(), arguments.argv());
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's raster engine splits large fills (the pet's transformed sprite, 50
+  // times a second) across the global thread pool and waits for them. For a
+  // window this small, waking a dozen threads costs more than it saves: one
+  // helper thread halves the pet's CPU time. Long-running work therefore never
+  // goes on the global pool; it gets a QThread of its own.
+  QThreadPool::globalInstance()->setMaxThreadCount(1);
 
   register_application_restart();
 
