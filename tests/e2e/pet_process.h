@@ -22,6 +22,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include "core/json_file.h"
 
 namespace nuobobo::e2e {
@@ -222,4 +224,24 @@ class PetSandbox final {
   QString channel_;
 };
 
+// The pet window's title, as the window manager lists it.
+inline const QString PET_TITLE = QStringLiteral("糯波波桌宠");
+
 }  // namespace nuobobo::e2e
+
+// Skips a test that needs a desktop; fails it when the desktop has no window
+// manager.
+#define REQUIRE_DISPLAY()                                                  \
+  do {                                                                     \
+    if (!::nuobobo::e2e::has_display()) GTEST_SKIP() << "needs DISPLAY";  \
+    ASSERT_TRUE(::nuobobo::e2e::wait_for_window_manager()) << "no window manager running"; \
+  } while (false)
+
+// Skips a test that needs the test-only fault triggers of the program.
+#ifdef NUOBOBO_TEST_HOOKS
+#define REQUIRE_TEST_HOOKS() \
+  do {                       \
+  } while (false)
+#else
+#define REQUIRE_TEST_HOOKS() GTEST_SKIP() << "needs a build with NUOBOBO_TEST_HOOKS"
+#endif

@@ -15,22 +15,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using core::Json;
 
-const QString PET_TITLE = QStringLiteral("糯波波桌宠");
-
-#define REQUIRE_DISPLAY()                                                  \
-  do {                                                                     \
-    if (!has_display()) GTEST_SKIP() << "needs DISPLAY";                   \
-    ASSERT_TRUE(wait_for_window_manager()) << "no window manager running"; \
-  } while (false)
-
-#ifdef NUOBOBO_TEST_HOOKS
-#define REQUIRE_TEST_HOOKS() \
-  do {                       \
-  } while (false)
-#else
-#define REQUIRE_TEST_HOOKS() GTEST_SKIP() << "needs a build with NUOBOBO_TEST_HOOKS"
-#endif
-
 bool pet_window_visible() { return !find_windows(exact_title(PET_TITLE)).isEmpty(); }
 
 // Waits for the marker of a new run (another session id than `previous`).

@@ -25,14 +25,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using core::Json;
 
-const QString PET_TITLE = QStringLiteral("糯波波桌宠");
-
-#define REQUIRE_DISPLAY()                                                  \
-  do {                                                                     \
-    if (!has_display()) GTEST_SKIP() << "needs DISPLAY";                   \
-    ASSERT_TRUE(wait_for_window_manager()) << "no window manager running"; \
-  } while (false)
-
 // The first four numbers of the root window's _NET_WORKAREA: x, y, width,
 // height; the whole screen when the window manager publishes none.
 QRect work_area() {
