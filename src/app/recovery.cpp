@@ -1,7 +1,6 @@
 #include "app/recovery.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -13,6 +12,7 @@
 #include <QUuid>
 
 #include "app/version.h"
+#include "core/clock.h"
 
 namespace nuobobo::app {
 namespace fs = std::filesystem;
@@ -21,11 +21,6 @@ using core::Json;
 Q_LOGGING_CATEGORY(lcRecovery, "nuobobo.recovery")
 
 namespace {
-
-double system_now() {
-  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  return std::chrono::duration<double>(since_epoch).count();
-}
 
 std::string platform_text(std::string_view text) {
 #ifdef _WIN32
@@ -80,7 +75,7 @@ CrashRecovery::CrashRecovery(fs::path marker_path, fs::path reports_dir, std::st
     : marker_path_(std::move(marker_path)),
       reports_dir_(std::move(reports_dir)),
       version_(std::move(version)),
-      clock_(clock ? std::move(clock) : Clock(system_now)),
+      clock_(clock ? std::move(clock) : Clock(core::wall_seconds)),
       session_id_(QUuid::createUuid().toString(QUuid::Id128).toStdString()) {}
 
 Json CrashRecovery::read_marker() const { return core::read_json_object(marker_path_); }

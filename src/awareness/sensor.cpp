@@ -3,14 +3,11 @@
 #include <algorithm>
 
 #include <QCoreApplication>
-#include <QDateTime>
+
+#include "core/clock.h"
 
 namespace nuobobo::awareness {
 namespace {
-
-double system_wall_clock() {
-  return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-}
 
 std::vector<qint64> with_own_process(std::vector<qint64> pids) {
   const qint64 own = QCoreApplication::applicationPid();
@@ -31,7 +28,7 @@ ContextSensor::ContextSensor(std::shared_ptr<const AppCategorizer> classifier, P
       window_reader_(desktop),
       idle_detector_(desktop),
       fullscreen_detector_(desktop, FullscreenDetector::DEFAULT_TOLERANCE),
-      wall_clock_(wall_clock ? std::move(wall_clock) : WallClock(system_wall_clock)) {}
+      wall_clock_(wall_clock ? std::move(wall_clock) : WallClock(core::wall_seconds)) {}
 
 std::optional<ContextSnapshot> ContextSensor::capture(bool read_window_title, bool idle_detection,
                                                       const QStringList& custom_process_names) const {

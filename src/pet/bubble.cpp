@@ -1,14 +1,8 @@
 #include "pet/bubble.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace nuobobo::pet {
-
-double monotonic_seconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 bool Bubble::visible(double now) const { return !text.isEmpty() && now < until; }
 

@@ -2,10 +2,11 @@
 
 #include <QString>
 
+#include "core/clock.h"
+
 namespace nuobobo::pet {
 
-// Seconds of the process's monotonic clock (std::chrono::steady_clock).
-double monotonic_seconds();
+using core::monotonic_seconds;
 
 // One line of speech with its time window. Replaced whole for every new line;
 // both times are seconds of the window's monotonic clock.

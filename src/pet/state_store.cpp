@@ -1,22 +1,14 @@
 #include "pet/state_store.h"
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
+
+#include "core/clock.h"
 
 namespace nuobobo::pet {
 
-namespace {
-
-double system_wall_clock() {
-  using namespace std::chrono;
-  return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
-
 PetStateStore::PetStateStore(std::filesystem::path path, std::function<double()> wall_clock)
-    : path_(std::move(path)), wall_clock_(wall_clock ? std::move(wall_clock) : system_wall_clock) {}
+    : path_(std::move(path)), wall_clock_(wall_clock ? std::move(wall_clock) : core::wall_seconds) {}
 
 PetState PetStateStore::load() const {
   core::Json mapping = core::read_json_object(path_);

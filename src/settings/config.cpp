@@ -78,48 +78,6 @@ Kind kind_of(const Json& value) {
   }
 }
 
-// Deepest nesting of lists and objects in JSON text, counting only brackets
-// outside strings. Stops early once `limit` is exceeded.
-int nesting_depth(std::string_view bytes, int limit) {
-  int depth = 0;
-  int deepest = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (const char c : bytes) {
-    if (in_string) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        in_string = false;
-      }
-      continue;
-    }
-    switch (c) {
-      case '"':
-        in_string = true;
-        break;
-      case '[':
-      case '{':
-        if (++depth > deepest) {
-          deepest = depth;
-          if (deepest > limit) {
-            return deepest;
-          }
-        }
-        break;
-      case ']':
-      case '}':
-        --depth;
-        break;
-      default:
-        break;
-    }
-  }
-  return deepest;
-}
-
 bool is_old_layout(const Json& stored) {
   const auto it = stored.find("schema_version");
   if (it == stored.end()) {
@@ -137,19 +95,7 @@ bool is_old_layout(const Json& stored) {
 }  // namespace
 
 Json ConfigManager::read_settings_file(const std::filesystem::path& path) {
-  try {
-    const auto bytes = core::read_file_bytes(path);
-    if (!bytes || nesting_depth(*bytes, MAX_NESTING) > MAX_NESTING) {
-      return Json::object();
-    }
-    auto value = core::parse_json(*bytes);
-    if (!value || !value->is_object()) {
-      return Json::object();
-    }
-    return std::move(*value);
-  } catch (const std::exception&) {
-    return Json::object();
-  }
+  return core::read_json_object(path);
 }
 
 Json ConfigManager::merge(const Json& defaults, const Json& stored) {
@@ -230,21 +176,8 @@ void ConfigManager::set_nested(std::string_view section_key, std::string_view ke
 }
 
 void ConfigManager::save() {
-  const auto parent = path_.parent_path();
-  if (!parent.empty()) {
-    std::filesystem::create_directories(parent);
-  }
-  // Only a file the loader would use replaces the backup.
-  try {
-    if (!read_settings_file(path_).empty()) {
-      if (const auto bytes = core::read_file_bytes(path_)) {
-        core::write_bytes_atomic(core::sibling(path_, ".bak"), *bytes);
-      }
-    }
-  } catch (const std::exception&) {
-    // A failed backup never stops the save itself.
-  }
-  core::write_json_atomic(path_, data_);
+  // The backup is replaced only by a file the loader would use.
+  core::write_json_atomic(path_, data_, {.backup = true});
 }
 
 void ConfigManager::apply_runtime_overrides(const Json& overrides) {

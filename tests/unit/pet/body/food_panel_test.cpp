@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QToolButton>
@@ -14,20 +13,10 @@ namespace {
 
 class FoodPanelTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) {
-      static int argc = 1;
-      static char name[] = "food_panel_test";
-      static char* argv[] = {name, nullptr};
-      app_ = new QApplication(argc, argv);
-    }
-  }
-
   QList<QToolButton*> buttons() const {
     return panel.findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
   }
 
-  static inline QApplication* app_ = nullptr;
   QStringList picked;
   FoodPanel panel{[this](const QString& food) { picked << food; }};
 };
