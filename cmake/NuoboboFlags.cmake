@@ -30,14 +30,3 @@ if(_nuobobo_sanitizers)
   target_compile_options(nuobobo_flags INTERFACE -fsanitize=${_nuobobo_san} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   target_link_options(nuobobo_flags INTERFACE -fsanitize=${_nuobobo_san})
 endif()
-
-# nuobobo_library(<target> <VAR prefix>): creates <target> from the sources the
-# folder's topic fragments appended to <prefix>_SOURCES, linking <prefix>_LIBS.
-# A folder whose topics have not been written yet yields no target.
-macro(nuobobo_library target prefix)
-  if(${prefix}_SOURCES)
-    add_library(${target} STATIC ${${prefix}_SOURCES})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${target} PUBLIC nuobobo_flags ${${prefix}_LIBS})
-  endif()
-endmacro()

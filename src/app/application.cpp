@@ -23,8 +23,9 @@
 #include "app/recovery.h"
 #include "app/single_instance.h"
 #include "app/version.h"
-#include "app/windows_integration.h"
-#include "pet/window.h"
+#include "platform/platform.h"
+#include "platform/restart_registration.h"
+#include "gui/window.h"
 #include "settings/config.h"
 
 namespace nuobobo::app {
@@ -237,7 +238,7 @@ int run(std::optional<std::vector<std::string>> argv) {
   // goes on the global pool; it gets a QThread of its own.
   QThreadPool::globalInstance()->setMaxThreadCount(1);
 
-  register_application_restart();
+  platform::register_application_restart();
 
   SingleInstance guard(guard_name());
   if (!guard.acquire()) {
@@ -261,14 +262,18 @@ int run(std::optional<std::vector<std::string>> argv) {
     config.apply_runtime_overrides(safe_mode_overrides());
   }
 
-  std::unique_ptr<pet::PetWindow> window;
+  std::unique_ptr<gui::PetWindow> window;
   try {
 #ifdef NUOBOBO_TEST_HOOKS
     if (test_fault() == "window") {
       throw std::runtime_error("test fault while building the window");
     }
 #endif
-    window = std::make_unique<pet::PetWindow>(paths, config, status);
+    gui::PetWindow::Environment window_environment;
+    window_environment.platform = platform::system_platform();
+    window = std::make_unique<gui::PetWindow>(
+        gui::WindowPaths{.assets_dir = paths.assets_dir(), .state_path = paths.state_path()}, config,
+        status, std::move(window_environment));
   } catch (...) {
     try {
       recovery.record_exception(describe_exception(std::current_exception()));
@@ -279,7 +284,7 @@ int run(std::optional<std::vector<std::string>> argv) {
     throw;
   }
 
-  pet::PetWindow* const pet_window = window.get();
+  gui::PetWindow* const pet_window = window.get();
   guard.set_activation_handler([pet_window] { pet_window->activate_from_shortcut(); });
 
   QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&guard] { guard.close(); });

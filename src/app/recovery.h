@@ -8,17 +8,11 @@
 
 #include "app/failure.h"
 #include "core/json_file.h"
+#include "core/recovery_status.h"
 
 namespace nuobobo::app {
 
-// How this start came about.
-struct RecoveryStatus final {
-  bool unclean_exit = false;
-  std::int64_t consecutive_crashes = 0;  // unclean ends in a row, the previous run included
-  bool safe_mode = false;                // consecutive_crashes >= 2
-
-  bool operator==(const RecoveryStatus&) const = default;
-};
+using RecoveryStatus = core::RecoveryStatus;
 
 // Keeps the crash marker ("session_recovery.json"): active from begin() until
 // a clean finish(), refreshed by heartbeat(). An active marker found at start

@@ -9,7 +9,7 @@
 namespace nuobobo::awareness {
 namespace {
 
-std::shared_ptr<const DesktopApi> bound(std::shared_ptr<const DesktopApi> desktop) {
+std::shared_ptr<const platform::DesktopApi> bound(std::shared_ptr<const platform::DesktopApi> desktop) {
   if (desktop == nullptr || !desktop->available()) {
     return nullptr;
   }
@@ -18,16 +18,14 @@ std::shared_ptr<const DesktopApi> bound(std::shared_ptr<const DesktopApi> deskto
 
 }  // namespace
 
-ActiveWindowReader::ActiveWindowReader() : ActiveWindowReader(system_desktop_api()) {}
-
-ActiveWindowReader::ActiveWindowReader(std::shared_ptr<const DesktopApi> desktop)
+ActiveWindowReader::ActiveWindowReader(std::shared_ptr<const platform::DesktopApi> desktop)
     : desktop_(bound(std::move(desktop))) {}
 
 std::optional<ActiveWindow> ActiveWindowReader::read() const {
   if (desktop_ == nullptr) {
     return std::nullopt;
   }
-  const WindowHandle window = desktop_->foreground_window();
+  const platform::WindowHandle window = desktop_->foreground_window();
   if (window == 0) {
     return std::nullopt;
   }
@@ -41,7 +39,7 @@ std::optional<ActiveWindow> ActiveWindowReader::read() const {
   };
 }
 
-QString ActiveWindowReader::window_title(WindowHandle window) const {
+QString ActiveWindowReader::window_title(platform::WindowHandle window) const {
   // The title may grow between the two calls; whatever does not fit the
   // buffer is cut. A failed call leaves the zeroed buffer, an empty title.
   const int length = desktop_->window_text_length(window);
@@ -56,7 +54,8 @@ QString ActiveWindowReader::executable_name(std::uint32_t pid) const {
   if (pid == 0) {
     return {};
   }
-  return desktop_->executable_name(pid).value_or(QString());
+  const std::optional<std::u16string> name = desktop_->executable_name(pid);
+  return name ? QString::fromStdU16String(*name) : QString();
 }
 
 }  // namespace nuobobo::awareness

@@ -5,13 +5,13 @@
 
 #include <QString>
 
-#include "awareness/desktop_api.h"
+#include "platform/desktop_api.h"
 
 namespace nuobobo::awareness {
 
 // The window in front, as read once.
 struct ActiveWindow final {
-  WindowHandle handle = 0;
+  platform::WindowHandle handle = 0;
   qint64 pid = 0;           // 0 when not available
   QString title;            // surrounding white space removed; may be empty
   QString process_name;     // executable file name; empty when not available
@@ -22,16 +22,15 @@ struct ActiveWindow final {
 // read answers nullopt.
 class ActiveWindowReader final {
  public:
-  ActiveWindowReader();
-  explicit ActiveWindowReader(std::shared_ptr<const DesktopApi> desktop);
+  explicit ActiveWindowReader(std::shared_ptr<const platform::DesktopApi> desktop);
 
   std::optional<ActiveWindow> read() const;
 
  private:
-  QString window_title(WindowHandle window) const;
+  QString window_title(platform::WindowHandle window) const;
   QString executable_name(std::uint32_t pid) const;
 
-  std::shared_ptr<const DesktopApi> desktop_;  // null when not available
+  std::shared_ptr<const platform::DesktopApi> desktop_;  // null when not available
 };
 
 }  // namespace nuobobo::awareness

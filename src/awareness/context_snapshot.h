@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "awareness/desktop_api.h"
+#include "platform/desktop_api.h"
 
 namespace nuobobo::awareness {
 
@@ -25,7 +25,7 @@ struct ContextSnapshot final {
   double idle_seconds = 0.0;
   bool is_fullscreen = false;
   QString category;
-  WindowHandle window_handle = 0;
+  platform::WindowHandle window_handle = 0;
   bool is_private = false;
 
   ContextIdentity identity() const;

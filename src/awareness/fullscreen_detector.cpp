@@ -2,7 +2,7 @@
 
 namespace nuobobo::awareness {
 
-bool covers_monitor(const ScreenRect& window, const ScreenRect& monitor, int tolerance) {
+bool covers_monitor(const platform::ScreenRect& window, const platform::ScreenRect& monitor, int tolerance) {
   // Widened so that no edge plus or minus the tolerance can overflow.
   const std::int64_t t = tolerance;
   return window.left <= monitor.left + t && window.top <= monitor.top + t &&
@@ -13,14 +13,11 @@ bool has_window_frame(std::intptr_t style) {
   return (style & (FullscreenDetector::CAPTION_BITS | FullscreenDetector::THICKFRAME_BITS)) != 0;
 }
 
-FullscreenDetector::FullscreenDetector(int tolerance)
-    : FullscreenDetector(system_desktop_api(), tolerance) {}
-
-FullscreenDetector::FullscreenDetector(std::shared_ptr<const DesktopApi> desktop, int tolerance)
+FullscreenDetector::FullscreenDetector(std::shared_ptr<const platform::DesktopApi> desktop, int tolerance)
     : desktop_(desktop != nullptr && desktop->available() ? std::move(desktop) : nullptr),
       tolerance_(tolerance) {}
 
-bool FullscreenDetector::is_fullscreen(WindowHandle window) const {
+bool FullscreenDetector::is_fullscreen(platform::WindowHandle window) const {
   if (desktop_ == nullptr || window == 0) {
     return false;
   }

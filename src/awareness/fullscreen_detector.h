@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "awareness/desktop_api.h"
+#include "platform/desktop_api.h"
 
 namespace nuobobo::awareness {
 
 // Whether a window rectangle reaches every edge of the monitor rectangle to
 // within tolerance pixels. A window larger than the monitor counts.
-bool covers_monitor(const ScreenRect& window, const ScreenRect& monitor, int tolerance);
+bool covers_monitor(const platform::ScreenRect& window, const platform::ScreenRect& monitor, int tolerance);
 
 // Whether the style has a title bar or a sizing border.
 bool has_window_frame(std::intptr_t style);
@@ -24,14 +24,13 @@ class FullscreenDetector final {
   static constexpr std::intptr_t THICKFRAME_BITS = 0x00040000;  // sizing border
   static constexpr int DEFAULT_TOLERANCE = 2;
 
-  explicit FullscreenDetector(int tolerance = DEFAULT_TOLERANCE);
-  FullscreenDetector(std::shared_ptr<const DesktopApi> desktop, int tolerance = DEFAULT_TOLERANCE);
+  FullscreenDetector(std::shared_ptr<const platform::DesktopApi> desktop, int tolerance = DEFAULT_TOLERANCE);
 
-  bool is_fullscreen(WindowHandle window) const;
+  bool is_fullscreen(platform::WindowHandle window) const;
   int tolerance() const { return tolerance_; }
 
  private:
-  std::shared_ptr<const DesktopApi> desktop_;  // null when not available
+  std::shared_ptr<const platform::DesktopApi> desktop_;  // null when not available
   int tolerance_;
 };
 

@@ -7,9 +7,7 @@ std::uint32_t tick_difference(std::uint32_t later, std::uint32_t earlier) {
   return static_cast<std::uint32_t>(later - earlier);
 }
 
-IdleDetector::IdleDetector() : IdleDetector(system_desktop_api()) {}
-
-IdleDetector::IdleDetector(std::shared_ptr<const DesktopApi> desktop)
+IdleDetector::IdleDetector(std::shared_ptr<const platform::DesktopApi> desktop)
     : desktop_(desktop != nullptr && desktop->available() ? std::move(desktop) : nullptr) {}
 
 double IdleDetector::seconds() const {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "awareness/desktop_api.h"
+#include "platform/desktop_api.h"
 
 namespace nuobobo::awareness {
 
@@ -15,13 +15,12 @@ std::uint32_t tick_difference(std::uint32_t later, std::uint32_t earlier);
 // functions are missing, or the call fails, the answer is 0.0.
 class IdleDetector final {
  public:
-  IdleDetector();
-  explicit IdleDetector(std::shared_ptr<const DesktopApi> desktop);
+  explicit IdleDetector(std::shared_ptr<const platform::DesktopApi> desktop);
 
   double seconds() const;
 
  private:
-  std::shared_ptr<const DesktopApi> desktop_;  // null when not available
+  std::shared_ptr<const platform::DesktopApi> desktop_;  // null when not available
 };
 
 }  // namespace nuobobo::awareness

@@ -20,8 +20,8 @@ std::vector<qint64> with_own_process(std::vector<qint64> pids) {
 }  // namespace
 
 ContextSensor::ContextSensor(std::shared_ptr<const AppCategorizer> classifier, PrivacyPolicy privacy,
-                             std::vector<qint64> ignored_pids,
-                             std::shared_ptr<const DesktopApi> desktop, WallClock wall_clock)
+                             std::shared_ptr<const platform::DesktopApi> desktop,
+                             std::vector<qint64> ignored_pids, WallClock wall_clock)
     : classifier_(std::move(classifier)),
       privacy_(std::move(privacy)),
       ignored_pids_(with_own_process(std::move(ignored_pids))),

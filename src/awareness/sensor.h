@@ -10,7 +10,7 @@
 #include "awareness/active_window.h"
 #include "awareness/app_categorizer.h"
 #include "awareness/context_snapshot.h"
-#include "awareness/desktop_api.h"
+#include "platform/desktop_api.h"
 #include "awareness/fullscreen_detector.h"
 #include "awareness/idle_detector.h"
 #include "awareness/privacy.h"
@@ -26,11 +26,10 @@ class ContextSensor final {
   using WallClock = std::function<double()>;
 
   // The program's own process is always ignored, besides ignored_pids.
-  // desktop and wall_clock default to the machine's own.
+  // wall_clock defaults to the machine's own.
   ContextSensor(std::shared_ptr<const AppCategorizer> classifier, PrivacyPolicy privacy,
-                std::vector<qint64> ignored_pids = {},
-                std::shared_ptr<const DesktopApi> desktop = system_desktop_api(),
-                WallClock wall_clock = {});
+                std::shared_ptr<const platform::DesktopApi> desktop,
+                std::vector<qint64> ignored_pids = {}, WallClock wall_clock = {});
 
   // nullopt when no window is in front or it belongs to an ignored process.
   std::optional<ContextSnapshot> capture(bool read_window_title, bool idle_detection,

@@ -4,7 +4,6 @@
 #include <array>
 #include <limits>
 
-#include "pet/win32_window_rect_reader.h"
 
 namespace nuobobo::pet {
 
@@ -20,9 +19,9 @@ QString SurfaceRect::surface_id() const {
   return QStringLiteral("window:") + QString::number(handle);
 }
 
-DesktopSurfaceTracker::DesktopSurfaceTracker(std::shared_ptr<WindowRectReader> reader,
+DesktopSurfaceTracker::DesktopSurfaceTracker(std::shared_ptr<platform::WindowRectReader> reader,
                                              bool enabled)
-    : reader_(reader ? std::move(reader) : std::make_shared<Win32WindowRectReader>()),
+    : reader_(reader ? std::move(reader) : platform::neutral_window_rect_reader()),
       enabled_(enabled) {}
 
 bool DesktopSurfaceTracker::attached() const {
@@ -38,8 +37,8 @@ bool DesktopSurfaceTracker::set_enabled(bool enabled) {
   return was_attached && !enabled;
 }
 
-std::optional<SurfaceRect> DesktopSurfaceTracker::_read_surface(WindowHandle handle, double now) {
-  const std::optional<WindowRect> rect = reader_->read(handle);
+std::optional<SurfaceRect> DesktopSurfaceTracker::_read_surface(platform::WindowHandle handle, double now) {
+  const std::optional<platform::ScreenRect> rect = reader_->read(handle);
   if (!rect) {
     return std::nullopt;
   }
@@ -57,7 +56,7 @@ std::optional<SurfaceRect> DesktopSurfaceTracker::_read_surface(WindowHandle han
   return surface;
 }
 
-const SurfaceRect* DesktopSurfaceTracker::_stored(std::optional<WindowHandle> handle) const {
+const SurfaceRect* DesktopSurfaceTracker::_stored(std::optional<platform::WindowHandle> handle) const {
   if (!handle) {
     return nullptr;
   }
@@ -70,13 +69,13 @@ void DesktopSurfaceTracker::_forget_stale(double now) {
   // are never offered again; drop them once they are old so the map stays small
   // over a long session.
   std::erase_if(_surfaces, [&](const auto& entry) {
-    const WindowHandle handle = entry.first;
+    const platform::WindowHandle handle = entry.first;
     return handle != _candidate_handle && handle != _attached_handle &&
            now - entry.second.observed_at > CANDIDATE_MAX_AGE_SECONDS;
   });
 }
 
-bool DesktopSurfaceTracker::observe_window(WindowHandle handle, double now) {
+bool DesktopSurfaceTracker::observe_window(platform::WindowHandle handle, double now) {
   if (!enabled_ || handle == 0) {
     return false;
   }
@@ -96,8 +95,8 @@ bool DesktopSurfaceTracker::observe_window(WindowHandle handle, double now) {
   return true;
 }
 
-bool DesktopSurfaceTracker::observe_foreground(std::span<const WindowHandle> ignored, double now) {
-  const WindowHandle handle = reader_->foreground_handle();
+bool DesktopSurfaceTracker::observe_foreground(std::span<const platform::WindowHandle> ignored, double now) {
+  const platform::WindowHandle handle = reader_->foreground_handle();
   if (handle == 0 || std::find(ignored.begin(), ignored.end(), handle) != ignored.end()) {
     return false;
   }
@@ -111,11 +110,11 @@ std::vector<PhysicsPlatform> DesktopSurfaceTracker::physics_platforms(double wor
   if (!enabled_) {
     return platforms;
   }
-  std::array<std::optional<WindowHandle>, 2> handles{_candidate_handle, _attached_handle};
+  std::array<std::optional<platform::WindowHandle>, 2> handles{_candidate_handle, _attached_handle};
   if (handles[0] == handles[1]) {
     handles[1].reset();
   }
-  for (const std::optional<WindowHandle>& handle : handles) {
+  for (const std::optional<platform::WindowHandle>& handle : handles) {
     const SurfaceRect* surface = _stored(handle);
     if (surface == nullptr) {
       continue;
@@ -140,7 +139,7 @@ std::vector<PhysicsPlatform> DesktopSurfaceTracker::physics_platforms(double wor
   return platforms;
 }
 
-std::optional<WindowHandle> DesktopSurfaceTracker::_handle_from_id(
+std::optional<platform::WindowHandle> DesktopSurfaceTracker::_handle_from_id(
     const std::optional<QString>& surface_id) {
   static const QString prefix = QStringLiteral("window:");
   if (!surface_id || !surface_id->startsWith(prefix)) {
@@ -150,13 +149,13 @@ std::optional<WindowHandle> DesktopSurfaceTracker::_handle_from_id(
   if (digits.isEmpty()) {
     return std::nullopt;
   }
-  WindowHandle value = 0;
+  platform::WindowHandle value = 0;
   for (const QChar c : digits) {
     if (c < u'0' || c > u'9') {
       return std::nullopt;
     }
-    const auto digit = static_cast<WindowHandle>(c.unicode() - u'0');
-    if (value > (std::numeric_limits<WindowHandle>::max() - digit) / 10) {
+    const auto digit = static_cast<platform::WindowHandle>(c.unicode() - u'0');
+    if (value > (std::numeric_limits<platform::WindowHandle>::max() - digit) / 10) {
       return std::nullopt;  // does not fit a handle
     }
     value = value * 10 + digit;
@@ -166,7 +165,7 @@ std::optional<WindowHandle> DesktopSurfaceTracker::_handle_from_id(
 
 bool DesktopSurfaceTracker::attach(const std::optional<QString>& surface_id, double pet_x,
                                    double pet_width) {
-  const std::optional<WindowHandle> handle = _handle_from_id(surface_id);
+  const std::optional<platform::WindowHandle> handle = _handle_from_id(surface_id);
   const SurfaceRect* surface = enabled_ ? _stored(handle) : nullptr;
   if (surface == nullptr || surface->width() <= 0.0) {
     detach();
@@ -192,7 +191,7 @@ std::optional<AttachmentUpdate> DesktopSurfaceTracker::follow_attachment(double 
     return std::nullopt;
   }
   _next_attachment_refresh = now + ATTACHMENT_REFRESH_SECONDS;
-  const WindowHandle handle = *_attached_handle;
+  const platform::WindowHandle handle = *_attached_handle;
   const std::optional<SurfaceRect> surface = _read_surface(handle, now);
   if (!surface) {
     detach();

@@ -10,14 +10,14 @@
 
 #include "pet/desktop.h"
 #include "pet/physics.h"
-#include "pet/window_rect_reader.h"
+#include "platform/window_rect_reader.h"
 
 namespace nuobobo::pet {
 
 // One observed window: its visible frame in logical pixels (right and bottom
 // exclusive) and the monotonic time of the reading.
 struct SurfaceRect {
-  WindowHandle handle = 0;
+  platform::WindowHandle handle = 0;
   double left = 0.0;
   double top = 0.0;
   double right = 0.0;
@@ -44,7 +44,7 @@ struct AttachmentUpdate {
 
 // The window tops the pet can land on, walk along and ride: the most recently
 // observed foreground window (the candidate) and the window the pet stands on
-// (the attached one). Only rectangles are read, through a WindowRectReader.
+// (the attached one). Only rectangles are read, through a platform::WindowRectReader.
 class DesktopSurfaceTracker final {
  public:
   static constexpr double MIN_SURFACE_WIDTH = 180.0;
@@ -53,8 +53,8 @@ class DesktopSurfaceTracker final {
   static constexpr double PLATFORM_INSET = 8.0;
   static constexpr double ATTACHMENT_REFRESH_SECONDS = 0.08;
 
-  // Without a reader the platform's own (Win32WindowRectReader) is used.
-  explicit DesktopSurfaceTracker(std::shared_ptr<WindowRectReader> reader = nullptr,
+  // A null reader sees no windows.
+  explicit DesktopSurfaceTracker(std::shared_ptr<platform::WindowRectReader> reader,
                                  bool enabled = true);
 
   bool enabled() const { return enabled_; }
@@ -64,8 +64,8 @@ class DesktopSurfaceTracker final {
   // (the caller then drops the pet).
   bool set_enabled(bool enabled);
 
-  bool observe_window(WindowHandle handle, double now);
-  bool observe_foreground(std::span<const WindowHandle> ignored, double now);
+  bool observe_window(platform::WindowHandle handle, double now);
+  bool observe_foreground(std::span<const platform::WindowHandle> ignored, double now);
 
   std::vector<PhysicsPlatform> physics_platforms(double work_area_top, double pet_height,
                                                  double now) const;
@@ -78,19 +78,19 @@ class DesktopSurfaceTracker final {
   std::optional<HorizontalBounds> movement_bounds(double pet_width) const;
 
   // The handle named by a surface id of the form "window:<decimal>".
-  static std::optional<WindowHandle> _handle_from_id(const std::optional<QString>& surface_id);
+  static std::optional<platform::WindowHandle> _handle_from_id(const std::optional<QString>& surface_id);
   static HorizontalBounds _movement_bounds_for(const SurfaceRect& surface, double pet_width);
 
  private:
-  std::optional<SurfaceRect> _read_surface(WindowHandle handle, double now);
-  const SurfaceRect* _stored(std::optional<WindowHandle> handle) const;
+  std::optional<SurfaceRect> _read_surface(platform::WindowHandle handle, double now);
+  const SurfaceRect* _stored(std::optional<platform::WindowHandle> handle) const;
   void _forget_stale(double now);
 
-  std::shared_ptr<WindowRectReader> reader_;
+  std::shared_ptr<platform::WindowRectReader> reader_;
   bool enabled_;
-  std::unordered_map<WindowHandle, SurfaceRect> _surfaces;
-  std::optional<WindowHandle> _candidate_handle;
-  std::optional<WindowHandle> _attached_handle;
+  std::unordered_map<platform::WindowHandle, SurfaceRect> _surfaces;
+  std::optional<platform::WindowHandle> _candidate_handle;
+  std::optional<platform::WindowHandle> _attached_handle;
   double _relative_center = 0.5;
   double _next_attachment_refresh = 0.0;
 };

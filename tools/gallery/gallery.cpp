@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "animation/player.h"
-#include "pet/bubble.h"
-#include "pet/renderer.h"
+#include "gui/bubble.h"
+#include "gui/renderer.h"
 #include "sample_frame.h"
 
 namespace {
@@ -24,8 +24,8 @@ using nuobobo::animation::Anchor;
 using nuobobo::animation::ClipFrame;
 using nuobobo::animation::PlayerSnapshot;
 using nuobobo::animation::RenderLayer;
-using nuobobo::pet::Bubble;
-using nuobobo::pet::PetRenderer;
+using nuobobo::gui::Bubble;
+using nuobobo::gui::PetRenderer;
 
 constexpr int BUBBLE_HEIGHT = 66;
 constexpr int MARGIN = 4;

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "animation/player.h"
-#include "pet/bubble.h"
-#include "pet/renderer.h"
+#include "gui/bubble.h"
+#include "gui/renderer.h"
 #include "sample_frame.h"
 
 namespace {
@@ -19,8 +19,8 @@ namespace {
 using nuobobo::animation::ClipFrame;
 using nuobobo::animation::PlayerSnapshot;
 using nuobobo::animation::RenderLayer;
-using nuobobo::pet::Bubble;
-using nuobobo::pet::PetRenderer;
+using nuobobo::gui::Bubble;
+using nuobobo::gui::PetRenderer;
 
 PlayerSnapshot talking_snapshot(const QPixmap& pixmap) {
   RenderLayer layer;

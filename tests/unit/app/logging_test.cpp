@@ -7,7 +7,8 @@
 #include <QLoggingCategory>
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace nuobobo::app {
 namespace {

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace nuobobo::app {
 namespace {

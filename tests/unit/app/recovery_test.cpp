@@ -8,7 +8,8 @@
 
 #include "app/logging.h"
 #include "core/json_file.h"
-#include "test_support.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace nuobobo::app {
 namespace {

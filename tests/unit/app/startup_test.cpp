@@ -13,7 +13,8 @@
 #include "app/throw_site.h"
 #include "app/recovery.h"
 #include "settings/config.h"
-#include "test_support.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
 
 namespace nuobobo::app {
 

@@ -7,34 +7,27 @@
 #include "awareness/active_window.h"
 #include "awareness/fullscreen_detector.h"
 #include "awareness/idle_detector.h"
-#include "unit/awareness/fake_desktop.h"
+#include "support/fake_desktop_api.h"
 
 namespace nuobobo::awareness {
 namespace {
 
-using testing::FakeDesktop;
+using nuobobo::testing::FakeDesktopApi;
 
 constexpr std::intptr_t CAPTION = 0x00C00000;
 constexpr std::intptr_t THICKFRAME = 0x00040000;
 constexpr std::intptr_t POPUP_VISIBLE = static_cast<std::intptr_t>(0x90000000u);
 
 TEST(NeutralProbes, AnswerNoWindowNotFullscreenAndNoIdleTime) {
-#ifdef _WIN32
-  const auto desktops = {neutral_desktop_api()};
-#else
-  // Without the Windows desktop this machine's probes are the neutral ones.
-  const auto desktops = {neutral_desktop_api(), system_desktop_api()};
-#endif
-  for (const auto& desktop : desktops) {
-    EXPECT_EQ(ActiveWindowReader(desktop).read(), std::nullopt);
-    EXPECT_FALSE(FullscreenDetector(desktop).is_fullscreen(0x1234));
-    EXPECT_EQ(IdleDetector(desktop).seconds(), 0.0);
-  }
+  const auto desktop = platform::neutral_desktop_api();
+  EXPECT_EQ(ActiveWindowReader(desktop).read(), std::nullopt);
+  EXPECT_FALSE(FullscreenDetector(desktop).is_fullscreen(0x1234));
+  EXPECT_EQ(IdleDetector(desktop).seconds(), 0.0);
   EXPECT_EQ(ActiveWindowReader(nullptr).read(), std::nullopt);
 }
 
 TEST(ActiveWindowReader, NoWindowInFrontReadsAbsent) {
-  auto desktop = std::make_shared<FakeDesktop>();
+  auto desktop = std::make_shared<FakeDesktopApi>();
   EXPECT_EQ(ActiveWindowReader(desktop).read(), std::nullopt);
 }
 
@@ -52,7 +45,7 @@ TEST(ActiveWindowReader, ReadsHandlePidTrimmedTitleAndExecutable) {
       Case{u"Inbox (12)", 2, u"Inbox (1"},
   };
   for (const Case& c : cases) {
-    auto desktop = std::make_shared<FakeDesktop>();
+    auto desktop = std::make_shared<FakeDesktopApi>();
     desktop->show(0xBEEF, {.title = QString::fromUtf16(c.title), .pid = 4321, .style = 0, .rect = std::nullopt});
     desktop->executables[4321] = QStringLiteral("Code.exe");
     desktop->title_growth = c.growth;
@@ -67,7 +60,7 @@ TEST(ActiveWindowReader, ReadsHandlePidTrimmedTitleAndExecutable) {
 }
 
 TEST(ActiveWindowReader, EndedProcessKeepsItsIdButHasNoName) {
-  auto desktop = std::make_shared<FakeDesktop>();
+  auto desktop = std::make_shared<FakeDesktopApi>();
   desktop->show(7, {.title = QStringLiteral("Gone"), .pid = 999, .style = 0, .rect = std::nullopt});
   const auto window = ActiveWindowReader(desktop).read();
   ASSERT_TRUE(window.has_value());
@@ -76,7 +69,7 @@ TEST(ActiveWindowReader, EndedProcessKeepsItsIdButHasNoName) {
 }
 
 TEST(ActiveWindowReader, ProcessIdZeroIsNotLookedUp) {
-  auto desktop = std::make_shared<FakeDesktop>();
+  auto desktop = std::make_shared<FakeDesktopApi>();
   desktop->show(7, {.title = QStringLiteral("Desktop"), .pid = 0, .style = 0, .rect = std::nullopt});
   desktop->executables[0] = QStringLiteral("System");
   const auto window = ActiveWindowReader(desktop).read();
@@ -87,12 +80,12 @@ TEST(ActiveWindowReader, ProcessIdZeroIsNotLookedUp) {
 
 TEST(CoversMonitor, EdgesWithinToleranceCount) {
   struct Case {
-    ScreenRect window;
-    ScreenRect monitor;
+    platform::ScreenRect window;
+    platform::ScreenRect monitor;
     bool expected;
   };
-  constexpr ScreenRect screen{0, 0, 1920, 1080};
-  constexpr ScreenRect left_screen{-2560, -200, 0, 1240};
+  constexpr platform::ScreenRect screen{0, 0, 1920, 1080};
+  constexpr platform::ScreenRect left_screen{-2560, -200, 0, 1240};
   constexpr std::array cases = {
       Case{{0, 0, 1920, 1080}, screen, true},
       Case{{2, 2, 1918, 1078}, screen, true},           // 2 px short on every side
@@ -117,29 +110,29 @@ TEST(FullscreenDetector, FramelessWindowCoveringTheMonitorIsFullscreen) {
   struct Case {
     const char* name;
     std::intptr_t style;
-    std::optional<ScreenRect> rect;
+    std::optional<platform::ScreenRect> rect;
     bool expected;
   };
   const std::array cases = {
-      Case{"borderless 2 px short", POPUP_VISIBLE, ScreenRect{2, 2, 1918, 1078}, true},
-      Case{"borderless 3 px short", POPUP_VISIBLE, ScreenRect{0, 0, 1917, 1080}, false},
-      Case{"borderless larger than the monitor", POPUP_VISIBLE, ScreenRect{-10, -10, 1930, 1090}, true},
-      Case{"borderless on the work area only", POPUP_VISIBLE, ScreenRect{0, 0, 1920, 1040}, false},
-      Case{"maximised with title bar", CAPTION | THICKFRAME, ScreenRect{-8, -8, 1928, 1088}, false},
-      Case{"caption only", CAPTION, ScreenRect{0, 0, 1920, 1080}, false},
-      Case{"sizing border only", THICKFRAME, ScreenRect{0, 0, 1920, 1080}, false},
+      Case{"borderless 2 px short", POPUP_VISIBLE, platform::ScreenRect{2, 2, 1918, 1078}, true},
+      Case{"borderless 3 px short", POPUP_VISIBLE, platform::ScreenRect{0, 0, 1917, 1080}, false},
+      Case{"borderless larger than the monitor", POPUP_VISIBLE, platform::ScreenRect{-10, -10, 1930, 1090}, true},
+      Case{"borderless on the work area only", POPUP_VISIBLE, platform::ScreenRect{0, 0, 1920, 1040}, false},
+      Case{"maximised with title bar", CAPTION | THICKFRAME, platform::ScreenRect{-8, -8, 1928, 1088}, false},
+      Case{"caption only", CAPTION, platform::ScreenRect{0, 0, 1920, 1080}, false},
+      Case{"sizing border only", THICKFRAME, platform::ScreenRect{0, 0, 1920, 1080}, false},
       Case{"rectangle unreadable", POPUP_VISIBLE, std::nullopt, false},
   };
   for (const Case& c : cases) {
-    auto desktop = std::make_shared<FakeDesktop>();
+    auto desktop = std::make_shared<FakeDesktopApi>();
     desktop->show(42, {.title = {}, .pid = 1, .style = c.style, .rect = c.rect});
     EXPECT_EQ(FullscreenDetector(desktop).is_fullscreen(42), c.expected) << c.name;
   }
 }
 
 TEST(FullscreenDetector, AsksForTheNearestMonitorAndFailsClosed) {
-  auto desktop = std::make_shared<FakeDesktop>();
-  desktop->show(42, {.title = {}, .pid = 1, .style = 0, .rect = ScreenRect{0, 0, 1920, 1080}});
+  auto desktop = std::make_shared<FakeDesktopApi>();
+  desktop->show(42, {.title = {}, .pid = 1, .style = 0, .rect = platform::ScreenRect{0, 0, 1920, 1080}});
   const FullscreenDetector detector(desktop);
   EXPECT_TRUE(detector.is_fullscreen(42));
   EXPECT_EQ(desktop->last_monitor_flags, 2u);
@@ -152,8 +145,8 @@ TEST(FullscreenDetector, AsksForTheNearestMonitorAndFailsClosed) {
 }
 
 TEST(FullscreenDetector, ToleranceIsAConstructionArgument) {
-  auto desktop = std::make_shared<FakeDesktop>();
-  desktop->show(42, {.title = {}, .pid = 1, .style = 0, .rect = ScreenRect{5, 5, 1915, 1075}});
+  auto desktop = std::make_shared<FakeDesktopApi>();
+  desktop->show(42, {.title = {}, .pid = 1, .style = 0, .rect = platform::ScreenRect{5, 5, 1915, 1075}});
   EXPECT_FALSE(FullscreenDetector(desktop).is_fullscreen(42));
   EXPECT_TRUE(FullscreenDetector(desktop, 5).is_fullscreen(42));
 }
@@ -166,7 +159,7 @@ TEST(IdleDetector, TickDifferenceSurvivesTheWrapAround) {
 }
 
 TEST(IdleDetector, SecondsSinceLastInput) {
-  auto desktop = std::make_shared<FakeDesktop>();
+  auto desktop = std::make_shared<FakeDesktopApi>();
   // Last input 296 ms before the counter wrapped to 0, read at tick 1000.
   desktop->last_input = 4294967295u - 295u;
   desktop->tick = 1000;

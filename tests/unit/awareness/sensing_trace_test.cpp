@@ -22,13 +22,13 @@
 #include "behavior/behavior_engine.h"
 #include "behavior/classifier.h"
 #include "behavior/scheduler.h"
-#include "unit/awareness/fake_desktop.h"
+#include "support/fake_desktop_api.h"
 
 namespace nuobobo::awareness {
 namespace {
 
 using behavior::EventType;
-using testing::FakeDesktop;
+using nuobobo::testing::FakeDesktopApi;
 
 // Every message Qt hands out, at any level, while the handler is installed.
 std::vector<QString>& captured_messages() {
@@ -83,10 +83,10 @@ TEST(SensingLeavesNoTrace, TitlesAndProcessNamesNeverReachTheLogOrAFile) {
   EXPECT_TRUE(behavior::AppClassifier(path_of(rules_dir) / "missing.json").executables().isEmpty());
 
   const auto assets = std::filesystem::path(NUOBOBO_SOURCE_DIR) / "assets";
-  auto desktop = std::make_shared<FakeDesktop>();
+  auto desktop = std::make_shared<FakeDesktopApi>();
   desktop->executables[77] = process;
   const ContextSensor sensor(std::make_shared<const behavior::AppClassifier>(assets / "app_categories.json"),
-                             PrivacyPolicy(assets / "privacy_rules.json"), {}, desktop,
+                             PrivacyPolicy(assets / "privacy_rules.json"), desktop, {},
                              [] { return 1'766'000'000.0; });
   behavior::ContextEventScheduler scheduler;
   FixedLines lines;
@@ -119,7 +119,7 @@ TEST(SensingLeavesNoTrace, TitlesAndProcessNamesNeverReachTheLogOrAFile) {
     desktop->show(0x77, {.title = marker + QString::fromUtf8(poll.title_suffix),
                          .pid = 77,
                          .style = poll.fullscreen ? 0 : 0x00C00000,
-                         .rect = ScreenRect{0, 0, 1920, 1080}});
+                         .rect = platform::ScreenRect{0, 0, 1920, 1080}});
     desktop->tick = 1'000'000;
     desktop->last_input = desktop->tick - poll.idle_ms;
     const QStringList custom = poll.custom_private ? QStringList{process} : QStringList{};

@@ -5,13 +5,13 @@
 #include <QCoreApplication>
 
 #include "awareness/sensor.h"
-#include "unit/awareness/fake_desktop.h"
+#include "support/fake_desktop_api.h"
 
 namespace nuobobo::awareness {
 namespace {
 
 using core::Json;
-using testing::FakeDesktop;
+using nuobobo::testing::FakeDesktopApi;
 
 // Names the category after the raw title it was given, so tests can see what
 // the classifier was shown.
@@ -34,17 +34,17 @@ class ContextSensorTest : public ::testing::Test {
     return ContextSensor(std::make_shared<TitleEchoCategorizer>(),
                          PrivacyPolicy::from_json(Json::parse(
                              R"({"process_names": ["keepassxc.exe"], "title_keywords": ["incognito"]})")),
-                         std::move(ignored), desktop_, [] { return 1'766'000'000.5; });
+                         desktop_, std::move(ignored), [] { return 1'766'000'000.5; });
   }
 
-  void show(WindowHandle handle, std::uint32_t pid, const char* title, bool fullscreen = false) {
+  void show(platform::WindowHandle handle, std::uint32_t pid, const char* title, bool fullscreen = false) {
     desktop_->show(handle, {.title = QString::fromUtf8(title),
                             .pid = pid,
                             .style = fullscreen ? 0 : 0x00C00000,
-                            .rect = ScreenRect{0, 0, 1920, 1080}});
+                            .rect = platform::ScreenRect{0, 0, 1920, 1080}});
   }
 
-  std::shared_ptr<FakeDesktop> desktop_ = std::make_shared<FakeDesktop>();
+  std::shared_ptr<FakeDesktopApi> desktop_ = std::make_shared<FakeDesktopApi>();
 };
 
 TEST_F(ContextSensorTest, CapturesTheWindowInFront) {
@@ -138,8 +138,8 @@ TEST_F(ContextSensorTest, OwnAndIgnoredProcessesAndNoWindowGiveNothing) {
 }
 
 TEST(ContextSensor, NeutralDesktopCapturesNothing) {
-  const ContextSensor sensor(std::make_shared<TitleEchoCategorizer>(), PrivacyPolicy(), {},
-                             neutral_desktop_api());
+  const ContextSensor sensor(std::make_shared<TitleEchoCategorizer>(), PrivacyPolicy(),
+                             platform::neutral_desktop_api());
   EXPECT_EQ(sensor.capture(true, true), std::nullopt);
 }
 

@@ -12,15 +12,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/paths.h"
 #include "core/json_file.h"
-#include "pet/window.h"
+#include "gui/window.h"
 #include "settings/config.h"
 
 namespace {
 
 using nuobobo::core::Json;
-using nuobobo::pet::PetWindow;
+using nuobobo::gui::PetWindow;
 
 // A pet window on a private data directory whose clock moves 20 ms a frame.
 class BenchWindow final {
@@ -32,8 +31,9 @@ class BenchWindow final {
     PetWindow::Environment environment;
     environment.clock = [this] { return now_; };
     window_ = std::make_unique<PetWindow>(
-        nuobobo::app::AppPaths{.app_dir = data, .bundle_dir = NUOBOBO_SOURCE_DIR, .packaged = false}, *config_,
-        std::nullopt, std::move(environment));
+        nuobobo::gui::WindowPaths{.assets_dir = std::filesystem::path(NUOBOBO_SOURCE_DIR) / "assets",
+                                  .state_path = data / "pet_state.json"},
+        *config_, nuobobo::core::RecoveryStatus{}, std::move(environment));
     window_->timer().stop();
     window_->persistence_timer().stop();
   }

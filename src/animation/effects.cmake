@@ -1,1 +1,0 @@
-list(APPEND ANIMATION_SOURCES effects.cpp effects.h)

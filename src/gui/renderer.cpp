@@ -1,0 +1,324 @@
+#include "gui/renderer.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <QPolygonF>
+#include <QRectF>
+#include <QSizeF>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace nuobobo::gui {
+
+namespace {
+
+using animation::EffectPose;
+using animation::PlayerSnapshot;
+using animation::RenderLayer;
+
+constexpr double FLOOR_LIFT = 7.0;
+constexpr QColor SHADOW_COLOR{10, 48, 87};
+
+QPen solid_pen(const QColor& color, double width) {
+  QPen pen(color, width, Qt::SolidLine, Qt::RoundCap);
+  return pen;
+}
+
+int alpha_of(double opacity, double factor) {
+  return std::clamp(static_cast<int>(opacity * factor), 0, 255);
+}
+
+QSizeF frame_size(const RenderLayer& layer) {
+  if (!layer.frame || layer.frame->pixmap.isNull()) {
+    return {0.0, 0.0};
+  }
+  return layer.frame->pixmap.deviceIndependentSize();
+}
+
+bool anchored_in_slot(const std::string& kind) {
+  return kind == "drag" || kind == "seat" || kind == "sleep";
+}
+
+void draw_layer(QPainter& painter, const RenderLayer& layer, QPointF at, const EffectPose& pose,
+                double opacity) {
+  if (!layer.frame || layer.frame->pixmap.isNull() || opacity <= 0.0) {
+    return;
+  }
+  const QPixmap& pixmap = layer.frame->pixmap;
+  const QSizeF size = pixmap.deviceIndependentSize();
+  const double ax = size.width() * layer.anchor.x;
+  const double ay = size.height() * layer.anchor.y;
+  painter.save();
+  painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
+  painter.translate(at.x() + pose.offset_x, at.y() + pose.offset_y);
+  painter.rotate(pose.rotation_degrees);
+  painter.scale(layer.mirrored ? -pose.scale_x : pose.scale_x, pose.scale_y);
+  painter.translate(-ax, -ay);
+  painter.drawPixmap(QPointF(0.0, 0.0), pixmap);
+  painter.restore();
+}
+
+void draw_shadow(QPainter& painter, QPointF floor, QSizeF frame, const EffectPose& pose) {
+  const double w = std::max(22.0, frame.width() * 0.27 * pose.shadow_scale);
+  const double h = std::max(4.0, frame.height() * 0.027 * pose.shadow_scale);
+  painter.save();
+  painter.setPen(Qt::NoPen);
+  QColor halo = SHADOW_COLOR;
+  halo.setAlpha(alpha_of(pose.shadow_opacity, 34.0));
+  painter.setBrush(halo);
+  painter.drawEllipse(
+      QRectF(floor.x() - w / 2.0 - 1.0, floor.y() - h / 2.0 + 2.0, w + 2.0, h + 2.0));
+  QColor core = SHADOW_COLOR;
+  core.setAlpha(alpha_of(pose.shadow_opacity, 130.0));
+  painter.setBrush(core);
+  painter.drawEllipse(QRectF(floor.x() - w / 2.0, floor.y() - h / 2.0 + 1.0, w, h));
+  painter.restore();
+}
+
+// A plus sign.
+void draw_sparkle(QPainter& painter, QPointF c, const QColor& color, double r) {
+  painter.setPen(solid_pen(color, std::max(1.0, r / 3.0)));
+  painter.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
+  painter.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
+}
+
+void draw_circle(QPainter& painter, double x, double y, double radius) {
+  painter.drawEllipse(QRectF(x, y, 2.0 * radius, 2.0 * radius));
+}
+
+// Decorations sit relative to the unposed frame box; `e` is the clip's time.
+void draw_decoration(QPainter& painter, const std::string& kind, QPointF a, QSizeF frame,
+                     const animation::Anchor& anchor, double e) {
+  const double top = a.y() - frame.height() * anchor.y;
+  const double left = a.x() - frame.width() * anchor.x;
+  const double right = a.x() + frame.width() * (1.0 - anchor.x);
+
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  if (kind == "thought") {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(92, 172, 222, 155));
+    for (int i = 0; i < 3; ++i) {
+      draw_circle(painter, right - 23.0 + 7.0 * i, top + 25.0 - 9.0 * i, 3.0 + 1.5 * i);
+    }
+  } else if (kind == "sparkle") {
+    draw_sparkle(painter, QPointF(right - 17.0, top + 34.0), QColor(80, 177, 228, 210), 6.0);
+    draw_sparkle(painter, QPointF(left + 22.0, top + 48.0), QColor(136, 211, 245, 180), 4.0);
+  } else if (kind == "voice") {
+    painter.setPen(solid_pen(QColor(62, 155, 210, 190), 1.6));
+    painter.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 2; ++i) {
+      painter.drawArc(
+          QRectF(right - 20.0 + 4.0 * i, top + 50.0 - 3.0 * i, 10.0 + 3.0 * i, 14.0 + 3.0 * i),
+          -880, 1760);
+    }
+  } else if (kind == "anger") {
+    painter.setPen(solid_pen(QColor(221, 91, 105, 205), 1.8));
+    const QPointF c(right - 19.0, top + 43.0);
+    painter.drawLine(c + QPointF(-5.0, -5.0), c + QPointF(5.0, 5.0));
+    painter.drawLine(c + QPointF(5.0, -5.0), c + QPointF(-5.0, 5.0));
+  } else if (kind == "crumb") {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(246, 186, 93, 205));
+    // Eight steps a second through three heights; fmod keeps any time in range.
+    const double step = std::isfinite(e) ? std::fmod(std::floor(e * 8.0), 3.0) : 0.0;
+    for (int i = 0; i < 3; ++i) {
+      const double level = std::fmod(step + i + 3.0, 3.0);
+      painter.drawEllipse(QRectF(a.x() + 6.0 + 4.0 * i, a.y() - 35.0 + 3.0 * level, 2.8, 2.8));
+    }
+  } else if (kind == "sweep") {
+    painter.setPen(solid_pen(QColor(112, 194, 226, 155), 1.4));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(left + 8.0, a.y() - 24.0, 27.0, 10.0), 2880, 1760);
+  } else if (kind == "sleep") {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(109, 157, 206, 145));
+    const double drift = std::sin(2.0 * e) * 2.0;
+    for (int i = 0; i < 3; ++i) {
+      draw_circle(painter, right - 20.0 + 6.0 * i, top + 38.0 - 12.0 * i + drift, 3.0 + 1.0 * i);
+    }
+  } else if (kind == "dizzy") {
+    const QColor color(230, 177, 74, 200);
+    for (int i = 0; i < 3; ++i) {
+      const double theta = 4.0 * e + i * 2.0 * std::numbers::pi / 3.0;
+      draw_sparkle(painter,
+                   QPointF(a.x() + 22.0 * std::cos(theta), top + 24.0 + 10.0 * std::sin(theta)),
+                   color, 3.5);
+    }
+  }
+  painter.restore();
+}
+
+struct BubbleScheme final {
+  QColor background;
+  QColor text;
+  QColor accent;
+  QString caption;
+};
+
+const BubbleScheme& scheme_for(bool inner) {
+  static const BubbleScheme spoken{QColor(250, 253, 255, 250), QColor(18, 57, 91),
+                                   QColor(51, 154, 213), QString::fromUtf8("糯波波")};
+  static const BubbleScheme inner_voice{QColor(232, 243, 251, 248), QColor(50, 84, 113),
+                                        QColor(98, 148, 187), QString::fromUtf8("内心 OS")};
+  return inner ? inner_voice : spoken;
+}
+
+constexpr QColor BUBBLE_SHADOW{8, 42, 77, 25};
+
+}  // namespace
+
+PetRenderer::PetRenderer(int bubble_height, int margin, Clock clock)
+    : bubble_height_(bubble_height), margin_(margin), clock_(std::move(clock)) {
+  bubble_font_ = QFont();
+  bubble_font_.setPointSize(10);
+  bubble_font_.setWeight(QFont::DemiBold);
+  if (!clock_) {
+    clock_ = monotonic_seconds;
+  }
+}
+
+void PetRenderer::set_reduced_motion(bool enabled) { reduced_motion_ = enabled; }
+
+void PetRenderer::paint(QPaintDevice& target, const PlayerSnapshot& snapshot,
+                        const Bubble& bubble) const {
+  // A widget reports its size in logical pixels; images and pixmaps report
+  // device pixels, which their painter scales down by the pixel ratio.
+  QSize size(target.width(), target.height());
+  if (target.devType() == QInternal::Image || target.devType() == QInternal::Pixmap) {
+    size = (QSizeF(size) / target.devicePixelRatioF()).toSize();
+  }
+  QPainter painter(&target);
+  paint(painter, size, snapshot, bubble, clock_());
+}
+
+void PetRenderer::paint(QPainter& painter, QSize size, const PlayerSnapshot& snapshot,
+                        const Bubble& bubble, double now) const {
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+
+  if (bubble.visible(now)) {
+    draw_bubble(painter, size.width(), bubble, now);
+  }
+  if (!snapshot.current) {
+    return;
+  }
+  const RenderLayer& current = *snapshot.current;
+  const EffectPose pose = reduced_motion_
+                              ? EffectPose{}
+                              : animation::pose_for(snapshot.effect, snapshot.elapsed_seconds);
+  const QPointF floor = floor_point(size);
+  const QPointF at = anchor_point(current, size);
+
+  draw_shadow(painter, floor, frame_size(current), pose);
+  if (snapshot.previous && snapshot.previous_opacity > 0.0) {
+    draw_layer(painter, *snapshot.previous, anchor_point(*snapshot.previous, size), pose,
+               snapshot.previous_opacity);
+  }
+  draw_layer(painter, current, at, pose, snapshot.current_opacity);
+  if (!reduced_motion_ && pose.decoration) {
+    draw_decoration(painter, *pose.decoration, at, frame_size(current), current.anchor,
+                    snapshot.elapsed_seconds);
+  }
+}
+
+QPointF PetRenderer::floor_point(QSize size) const {
+  return {size.width() / 2.0, size.height() - margin_ - FLOOR_LIFT};
+}
+
+QPointF PetRenderer::anchor_point(const RenderLayer& layer, QSize size) const {
+  if (anchored_in_slot(layer.anchor.kind)) {
+    const double slot_top = bubble_height_ + margin_;
+    const double slot_bottom = size.height() - margin_ - FLOOR_LIFT;
+    return {size.width() / 2.0, (slot_top + slot_bottom) / 2.0};
+  }
+  return floor_point(size);
+}
+
+void PetRenderer::draw_bubble(QPainter& painter, int width, const Bubble& bubble,
+                              double now) const {
+  const double opacity =
+      reduced_motion_ ? (bubble.visible(now) ? 1.0 : 0.0) : bubble.opacity_at(now);
+  if (opacity <= 0.0) {
+    return;
+  }
+  const BubbleScheme& scheme = scheme_for(bubble.inner);
+  QFont text_font = bubble_font_;
+  text_font.setItalic(bubble.inner);
+  QFont caption_font = text_font;
+  caption_font.setPointSize(8);
+  caption_font.setWeight(QFont::DemiBold);
+  const QFontMetrics text_metrics(text_font);
+  const QFontMetrics caption_metrics(caption_font);
+
+  const int max_width = std::min(242, width - 18);
+  const QStringList lines = wrap(bubble.text, text_metrics, max_width - 28);
+  if (lines.isEmpty()) {
+    return;
+  }
+  int widest = 0;
+  for (const QString& line : lines) {
+    widest = std::max(widest, text_metrics.horizontalAdvance(line));
+  }
+  const int caption_height = caption_metrics.height();
+  const int line_height = text_metrics.height();
+  const double bw = std::min(std::max(126, widest + 28), max_width);
+  const double bh = caption_height + static_cast<double>(lines.size()) * line_height + 17.0;
+  const double x = (width - bw) / 2.0;
+  const double y = 4.0;
+  const double mid = width / 2.0;
+
+  painter.save();
+  painter.setOpacity(opacity);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(BUBBLE_SHADOW);
+  painter.drawRoundedRect(QRectF(x, y + 3.0, bw, bh), 12.0, 12.0);
+  painter.setBrush(scheme.background);
+  painter.drawRoundedRect(QRectF(x, y, bw, bh), 12.0, 12.0);
+  painter.drawPolygon(QPolygonF(
+      {QPointF(mid, y + bh), QPointF(mid - 5.0, y + bh + 6.0), QPointF(mid + 5.0, y + bh + 6.0)}));
+  painter.setBrush(scheme.accent);
+  painter.drawEllipse(QRectF(x + 12.0, y + 8.0, 5.0, 5.0));
+
+  painter.setPen(scheme.accent);
+  painter.setFont(caption_font);
+  painter.drawText(QRectF(x + 21.0, y + 4.0, bw - 32.0, caption_height),
+                   Qt::AlignLeft | Qt::AlignVCenter, scheme.caption);
+  painter.setPen(scheme.text);
+  painter.setFont(text_font);
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    painter.drawText(
+        QRectF(x + 14.0, y + caption_height + 7.0 + static_cast<double>(i) * line_height, bw - 28.0,
+               line_height),
+        Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
+  }
+  painter.restore();
+}
+
+QStringList PetRenderer::wrap(const QString& text, const QFontMetrics& metrics, int limit) {
+  QStringList lines;
+  QString line;
+  for (const char32_t code_point : QStringView(text).toUcs4()) {
+    const QString ch = QString::fromUcs4(&code_point, 1);
+    if (!line.isEmpty() && metrics.horizontalAdvance(line + ch) > limit) {
+      lines.append(line);
+      if (lines.size() == 2) {
+        return lines;
+      }
+      line = ch;
+    } else {
+      line += ch;
+    }
+  }
+  if (!line.isEmpty()) {
+    lines.append(line);
+  }
+  return lines;
+}
+
+}  // namespace nuobobo::gui

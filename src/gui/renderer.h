@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QFont>
+#include <QPointF>
+#include <QSize>
+#include <QStringList>
+#include <functional>
+
+#include "animation/effects.h"
+#include "animation/player.h"
+#include "gui/bubble.h"
+
+class QFontMetrics;
+class QPaintDevice;
+class QPainter;
+
+namespace nuobobo::gui {
+
+// Paints the pet window: the speech bubble in the band at the top, then the
+// ground shadow, the (cross-faded) sprite with its procedural pose and the
+// pose's decoration. Keeps nothing between paints.
+class PetRenderer final {
+ public:
+  using Clock = std::function<double()>;
+
+  // `bubble_height`: the band kept for the bubble; `margin`: the window's
+  // inner margin. `clock` gives the monotonic time the bubble fades against;
+  // it must be the clock the bubble's times were taken from.
+  PetRenderer(int bubble_height, int margin, Clock clock = monotonic_seconds);
+
+  void set_reduced_motion(bool enabled);
+  bool reduced_motion() const { return reduced_motion_; }
+
+  int bubble_height() const { return bubble_height_; }
+  int margin() const { return margin_; }
+  const QFont& bubble_font() const { return bubble_font_; }
+
+  // Paints onto `target` (the pet window), sized by the target itself.
+  void paint(QPaintDevice& target, const animation::PlayerSnapshot& snapshot,
+             const Bubble& bubble) const;
+  // The same onto an open painter whose logical area is `size`, at `now`.
+  void paint(QPainter& painter, QSize size, const animation::PlayerSnapshot& snapshot,
+             const Bubble& bubble, double now) const;
+
+  // Draws `bubble` centred in a window `width` pixels wide.
+  void draw_bubble(QPainter& painter, int width, const Bubble& bubble, double now) const;
+
+  // Breaks `text` character by character so no line is wider than `limit`
+  // (a single wider character still gets its own line). Only the first two
+  // lines are returned.
+  static QStringList wrap(const QString& text, const QFontMetrics& metrics, int limit);
+
+ private:
+  QPointF floor_point(QSize size) const;
+  QPointF anchor_point(const animation::RenderLayer& layer, QSize size) const;
+
+  int bubble_height_;
+  int margin_;
+  QFont bubble_font_;
+  bool reduced_motion_ = false;
+  Clock clock_;
+};
+
+}  // namespace nuobobo::gui

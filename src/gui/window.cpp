@@ -1,0 +1,536 @@
+#include "gui/window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QLoggingCategory>
+#include <QPaintEvent>
+#include <QTimer>
+
+#include "animation/asset_registry.h"
+#include "animation/player.h"
+#include "animation/state_machine.h"
+#include "behavior/activity_director.h"
+#include "behavior/micro_motion_director.h"
+#include "core/rng.h"
+#include "dialogue/local_rules.h"
+#include "pet/interaction.h"
+#include "pet/movement.h"
+#include "pet/physics.h"
+#include "gui/renderer.h"
+#include "pet/state_store.h"
+#include "pet/surfaces.h"
+#include "gui/window_desktop.h"
+#include "gui/window_screens.h"
+#include "settings/config.h"
+
+namespace nuobobo::gui {
+
+Q_LOGGING_CATEGORY(lcWindow, "nuobobo.window")
+
+namespace {
+
+using animation::PetAction;
+
+constexpr std::array<const char*, 4> DIRECTIONS{"left", "right", "up", "down"};
+
+std::optional<double> as_number(const core::Json& value) {
+  if (value.is_boolean()) {
+    return value.get<bool>() ? 1.0 : 0.0;
+  }
+  if (value.is_number()) {
+    return value.get<double>();
+  }
+  if (value.is_string()) {
+    const std::string text = value.get<std::string>();
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double parsed = std::strtod(begin, &end);
+    if (end == begin) {
+      return std::nullopt;
+    }
+    while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') {
+      ++end;
+    }
+    if (*end != '\0') {
+      return std::nullopt;
+    }
+    return parsed;
+  }
+  return std::nullopt;
+}
+
+// Stored coordinates are kept to a range no desktop exceeds, so that window
+// geometry (right edge, centre) can never overflow; the snap that follows at
+// start-up brings the pet back onto a screen.
+constexpr std::int64_t COORDINATE_LIMIT = 1'000'000;
+
+int clamped_int(const core::Json& value) {
+  if (value.is_number_unsigned()) {
+    return static_cast<int>(std::min<std::uint64_t>(value.get<std::uint64_t>(), COORDINATE_LIMIT));
+  }
+  return static_cast<int>(std::clamp<std::int64_t>(value.get<std::int64_t>(), -COORDINATE_LIMIT, COORDINATE_LIMIT));
+}
+
+bool json_bool(const core::Json& section, const char* key, bool fallback) {
+  const auto it = section.find(key);
+  return it != section.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
+double json_real(const core::Json& section, const char* key, double fallback) {
+  const auto it = section.find(key);
+  return it != section.end() && it->is_number() ? it->get<double>() : fallback;
+}
+
+QString json_text(const core::Json& value, const QString& fallback) {
+  return value.is_string() ? QString::fromStdString(value.get<std::string>()) : fallback;
+}
+
+}  // namespace
+
+PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
+                     core::RecoveryStatus recovery_status, Environment environment)
+    : QWidget(nullptr),
+      paths_(std::move(paths)),
+      config_(config),
+      recovery_status_(recovery_status),
+      platform_(std::move(environment.platform)),
+      clock_(environment.clock ? std::move(environment.clock) : std::function<double()>(monotonic_seconds)),
+      screens_(environment.screens ? std::move(environment.screens) : std::make_shared<QtScreenSource>()),
+      rng_(environment.rng ? std::move(environment.rng) : std::make_unique<core::Rng>()) {
+  const platform::Platform neutral = platform::neutral_platform();
+  if (!platform_.desktop) {
+    platform_.desktop = neutral.desktop;
+  }
+  if (!platform_.window_rects) {
+    platform_.window_rects = neutral.window_rects;
+  }
+  desktop_ = std::make_unique<WindowDesktop>(*this, *screens_);
+
+  // Window flags; the window has no parent.
+  Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::Tool;
+  if (config_.get("topmost", true) == core::Json(true)) {
+    flags |= Qt::WindowStaysOnTopHint;
+  }
+  setWindowFlags(flags);
+
+  // Translucency and title.
+  setAttribute(Qt::WA_TranslucentBackground);
+  setWindowTitle(QStringLiteral("糯波波桌宠"));
+
+  // Display height.
+  current_height_ = _height_for_size(_normalized_size(config_.get("size", DEFAULT_SIZE)));
+
+  // The artwork, the action state machine and the player. Manifest
+  // failures end start-up here.
+  asset_registry_ = std::make_unique<animation::AssetRegistry>(paths_.assets_dir);
+  action_machine_ = std::make_unique<animation::ActionStateMachine>(asset_registry_->specs());
+  player_ = std::make_unique<animation::AnimationPlayer>();
+
+  // Size from the widest frame; loads every body frame for the size.
+  _resize_window();
+
+  // Walking, throwing and pointer interaction.
+  const core::Json comfort = _comfort();
+  movement_ = std::make_unique<pet::MovementController>(
+      *rng_, json_text(config_.get("mode", "wander"), QStringLiteral("wander")),
+      json_real(comfort, "walk_speed", pet::MovementController::DEFAULT_SPEED));
+  physics_ = std::make_unique<pet::ThrowPhysics>();
+  interaction_ = std::make_unique<pet::InteractionController>();
+
+  // Painting, window tops, the empty bubble.
+  renderer_ = std::make_unique<PetRenderer>(BUBBLE_HEIGHT, MARGIN, clock_);
+  renderer_->set_reduced_motion(json_bool(comfort, "reduced_motion", false));
+  surface_tracker_ = std::make_unique<pet::DesktopSurfaceTracker>(platform_.window_rects,
+                                                                  json_bool(comfort, "desktop_surfaces", true));
+  bubble_ = Bubble{};
+
+  // Window-level clocks and flags (the gesture, throw and update fields
+  // belong to their topic files).
+  _last_tick_at = clock_();
+  _last_state_update = _last_tick_at;
+  _hovered = false;
+
+  // Lines.
+  dialogue_ = std::make_unique<dialogue::DialogueManager>(paths_.assets_dir / "dialogue", rng_.get());
+
+  // The life state, with this start counted.
+  state_store_ = std::make_unique<pet::PetStateStore>(paths_.state_path, std::move(environment.wall_clock));
+  pet_state_ = state_store_->load();
+  _first_session_today = pet_state_.begin_session(environment.today);
+
+  // The two directors.
+  const auto it = comfort.find("activity_level");
+  const QString level = behavior::normalized_activity_level(it != comfort.end() ? *it : core::Json());
+  activity_director_ = std::make_unique<behavior::ActivityDirector>(rng_.get(), level);
+  micro_motion_director_ = std::make_unique<behavior::MicroMotionDirector>(rng_.get(), level);
+
+  // The update service, the click and hold timers, the food and control
+  // panels, the tray and the awareness parts are built here by their topic
+  // files, in this order.
+
+  // The first program: IDLE, without a blend.
+  _sync_animation_clip(false);
+
+  // Frame loop and persistence. Both keep running while hidden.
+  timer_ = new QTimer(this);
+  timer_->setTimerType(Qt::PreciseTimer);
+  timer_->setInterval(TICK_MS);
+  connect(timer_, &QTimer::timeout, this, &PetWindow::_run_frame);
+  timer_->start();
+
+  persistence_timer_ = new QTimer(this);
+  persistence_timer_->setInterval(PERSISTENCE_MS);
+  connect(persistence_timer_, &QTimer::timeout, this, &PetWindow::_save_periodically);
+  persistence_timer_->start();
+
+  // Placement: the remembered x stays, y lands on the work area's bottom.
+  _restore_position();
+  show();
+  snap_into_screen();
+
+  // The awareness and surface polls, the start-up line and the first update
+  // check are started here by their topic files.
+}
+
+PetWindow::~PetWindow() = default;
+
+// ---- sizing and placement -------------------------------------------------
+
+int PetWindow::_height_for_size(double multiplier) {
+  return static_cast<int>(std::nearbyint(BASE_SPRITE_HEIGHT * multiplier));
+}
+
+double PetWindow::_normalized_size(const core::Json& value) {
+  const std::optional<double> number = as_number(value);
+  if (!number) {
+    return DEFAULT_SIZE;
+  }
+  for (const SizeLevel& level : SIZE_LEVELS) {
+    if (std::abs(*number - level.multiplier) <= 0.01) {
+      return level.multiplier;
+    }
+  }
+  return DEFAULT_SIZE;
+}
+
+void PetWindow::_resize_window() {
+  int widest = -1;
+  for (const char* direction : DIRECTIONS) {
+    for (const PetAction action : animation::ALL_PET_ACTIONS) {
+      if (!asset_registry_->specs().contains(action)) {
+        continue;
+      }
+      const animation::AnimationClip clip = asset_registry_->clip_for(action, current_height_, direction);
+      for (const animation::ClipFramePtr& frame : clip.frames) {
+        if (frame) {
+          widest = std::max(widest, static_cast<int>(std::lround(frame->pixmap.deviceIndependentSize().width())));
+        }
+      }
+    }
+  }
+  if (widest < 0) {
+    throw std::runtime_error("当前桌宠尺寸没有可用的精灵图。");
+  }
+  const int horizontal_margin = static_cast<int>(current_height_ * 0.062) + 6;
+  setFixedSize(widest + 2 * horizontal_margin, current_height_ + BUBBLE_HEIGHT + 2 * MARGIN + 10);
+}
+
+void PetWindow::_restore_position() {
+  const core::Json stored_x = config_.get("x");
+  const core::Json stored_y = config_.get("y");
+  if (stored_x.is_number_integer() && stored_y.is_number_integer()) {
+    move(clamped_int(stored_x), clamped_int(stored_y));
+    return;
+  }
+  const std::optional<pet::WorkArea> area = screens_->primary_area();
+  if (!area) {
+    return;
+  }
+  move(area->right - width() + 1 - 80, area->bottom - height() + 1 - 60);
+}
+
+void PetWindow::snap_into_screen() {
+  physics_->cancel();
+  surface_tracker_->detach();
+  movement_->cancel_target();
+  std::optional<pet::WorkArea> area = screens_->area_at(frameGeometry().center());
+  if (!area) {
+    area = screens_->area_of(*this);
+  }
+  if (!area) {
+    area = screens_->primary_area();
+  }
+  if (!area) {
+    return;
+  }
+  const int max_x = std::max(area->left, area->right - width() + 1);
+  move(std::clamp(x(), area->left, max_x), area->bottom - height() + 1);
+}
+
+void PetWindow::set_size(double multiplier) {
+  physics_->cancel();
+  const double level = _normalized_size(core::Json(multiplier));
+  current_height_ = _height_for_size(level);
+  config_.set("size", level);
+  _resize_window();
+  _sync_animation_clip(false, true);
+  snap_into_screen();
+}
+
+// ---- actions and clips ----------------------------------------------------
+
+bool PetWindow::_request_action(PetAction action, std::optional<double> now, std::string_view reason,
+                                bool force, bool immediate) {
+  const double at = now.value_or(clock_());
+  if (!action_machine_->request(action, at, reason, force)) {
+    return false;
+  }
+  _sync_animation_clip(true, immediate);
+  return true;
+}
+
+void PetWindow::_sync_animation_clip(bool crossfade, bool immediate) {
+  const animation::AnimationProgram program = asset_registry_->program_for(
+      action_machine_->current(), current_height_, movement_->direction().toStdString());
+  player_->play(program, crossfade, immediate);
+  // The control panel's refresh joins here with the panel (window_tray.cpp).
+}
+
+void PetWindow::_set_direction(const QString& direction, std::optional<int> facing) {
+  if (movement_->set_direction(direction, facing)) {
+    _sync_animation_clip(true);
+  }
+}
+
+QString PetWindow::_display_state_name() const {
+  const PetAction current = action_machine_->current();
+  if (current != PetAction::IDLE) {
+    for (const StateName& entry : STATE_NAMES) {
+      if (entry.action == current) {
+        return entry.name.toString();
+      }
+    }
+    return QStringLiteral("待机");
+  }
+  const QString condition = pet_state_.visible_condition();
+  if (condition == u"tired") {
+    return QStringLiteral("有点困");
+  }
+  if (condition == u"annoyed") {
+    return QStringLiteral("闹脾气");
+  }
+  if (condition == u"restless") {
+    return QStringLiteral("想走走");
+  }
+  if (condition == u"cheerful") {
+    return QStringLiteral("心情很好");
+  }
+  if (condition == u"affectionate") {
+    return QStringLiteral("很亲近");
+  }
+  return QStringLiteral("待机");
+}
+
+void PetWindow::_preview_action(const QString& value) {
+  PetAction action = PetAction::IDLE;
+  try {
+    action = animation::coerce(value);
+  } catch (const std::invalid_argument&) {
+    return;
+  }
+  _interrupt_activity();
+  const double now = clock_();
+  if (action == PetAction::SLEEPING) {
+    movement_->rest_after_drag(now);
+  }
+  physics_->cancel();
+  _request_action(action, now, "panel_preview", true, true);
+}
+
+// ---- the frame loop -------------------------------------------------------
+
+core::Json PetWindow::_comfort() const { return config_.section("comfort"); }
+
+bool PetWindow::_hover_paused() const { return _hovered && json_bool(_comfort(), "hover_pause", true); }
+
+bool PetWindow::_activity_allows_movement() const {
+  if (!activity_director_->active()) {
+    return true;
+  }
+  const std::optional<behavior::ActivityCue> cue = activity_director_->current_cue();
+  return cue && cue->kind == behavior::ActivityCueType::WALK;
+}
+
+void PetWindow::_run_frame() {
+  try {
+    tick();
+  } catch (...) {
+    // The failure goes on to the fatal handler; a broken loop must not fail
+    // again every 20 ms while the user reads its dialog.
+    timer_->stop();
+    throw;
+  }
+}
+
+void PetWindow::tick() {
+#ifdef NUOBOBO_TEST_HOOKS
+  // Test builds only: a failure inside the frame loop, a second after start.
+  static const bool fault = qEnvironmentVariable("NUOBOBO_TEST_FAULT") == u"tick";
+  if (fault && clock_() - _last_state_update > 1.0) {
+    throw std::runtime_error("test fault in the frame loop");
+  }
+#endif
+  // Clock.
+  const double now = clock_();
+  const double delta = std::clamp(now - _last_tick_at, MIN_TICK_SECONDS, MAX_TICK_SECONDS);
+  _last_tick_at = now;
+
+  // Animation time.
+  player_->tick(delta);
+
+  // Completion of a timed action.
+  if (action_machine_->update(now)) {
+    _sync_animation_clip(true);
+  }
+
+  // Surface following joins here with the throw (window_throw.cpp).
+
+  // Movement gates.
+  bool walking = false;
+  const PetAction current = action_machine_->current();
+  const bool movable = current == PetAction::IDLE || current == PetAction::THINKING || current == PetAction::WALKING;
+  const bool movement_allowed = _activity_allows_movement();
+  const bool hover_paused = _hover_paused();
+
+  // Walk step. The throw step takes this place while a throw is active
+  // (window_throw.cpp); until then an active throw only keeps the pet still.
+  if (!physics_->active() && !interaction_->active() && !hover_paused && movement_allowed && movable) {
+    walking = movement_->update(
+        *desktop_, now, delta, [this](const QString& direction, int facing) { _set_direction(direction, facing); },
+        pet_state_.energy, surface_tracker_->movement_bounds(width()));
+    if (surface_tracker_->attached()) {
+      surface_tracker_->record_pet_position(x(), width());
+    }
+  }
+
+  // Walking action.
+  if (walking) {
+    _request_action(PetAction::WALKING, now, "movement");
+  } else if (!interaction_->dragging() && action_machine_->current() == PetAction::WALKING) {
+    _request_action(PetAction::IDLE, now, "movement_stop", true);
+  }
+
+  // The activity and micro-motion steps join here (window_activities.cpp).
+
+  // Life state, with the full elapsed time.
+  if (now - _last_state_update >= STATE_UPDATE_SECONDS) {
+    pet_state_.advance(now - _last_state_update, animation::to_lower_name(action_machine_->current()));
+    _last_state_update = now;
+  }
+
+  // Repaint.
+  update();
+}
+
+void PetWindow::paintEvent(QPaintEvent* /*event*/) {
+  renderer_->paint(*this, player_->snapshot(), bubble_);
+#ifdef NUOBOBO_TEST_HOOKS
+  // Test and benchmark builds only: the wall-clock time of the first painted
+  // frame, in nanoseconds since the epoch, into the file this names.
+  static bool first_paint_written = false;
+  if (!first_paint_written) {
+    first_paint_written = true;
+    const QString file = qEnvironmentVariable("NUOBOBO_TEST_FIRST_PAINT_FILE");
+    if (!file.isEmpty()) {
+      const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+      const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
+      std::ofstream(file.toStdString()) << nanoseconds << '\n';
+    }
+  }
+#endif
+}
+
+// ---- hover, visibility, persistence, quitting ------------------------------
+
+void PetWindow::enterEvent(QEnterEvent* event) {
+  _hovered = true;
+  if (json_bool(_comfort(), "hover_pause", true)) {
+    _interrupt_activity(HOVER_PAUSE_DELAY_SECONDS);
+  }
+  QWidget::enterEvent(event);
+}
+
+void PetWindow::leaveEvent(QEvent* event) {
+  _hovered = false;
+  QWidget::leaveEvent(event);
+}
+
+void PetWindow::toggle_visible() {
+  if (isVisible()) {
+    _hidden_by_fullscreen = false;
+    // The control panel is hidden here too, once it exists (window_tray.cpp).
+    hide();
+  } else {
+    show();
+    raise();
+  }
+}
+
+void PetWindow::activate_from_shortcut() {
+  _hidden_by_fullscreen = false;
+  if (isMinimized()) {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void PetWindow::save_snapshot() {
+  config_.set("x", x(), false);
+  config_.set("y", y(), false);
+  config_.save();
+  state_store_->save(pet_state_);
+}
+
+void PetWindow::_save_periodically() {
+  try {
+    save_snapshot();
+  } catch (const std::exception& error) {
+    qCWarning(lcWindow, "Saving failed, retrying later: %s", error.what());
+  }
+}
+
+void PetWindow::quit_app() {
+  if (quitting_) {
+    return;
+  }
+  quitting_ = true;
+  // A failed save must not keep the pet from quitting cleanly.
+  _save_periodically();
+  // The tray icon is hidden here once it exists (window_tray.cpp).
+  // Quitting closes every window, this one included; that close is part of
+  // this quit, not a second one.
+  QCoreApplication::quit();
+}
+
+void PetWindow::closeEvent(QCloseEvent* event) {
+  quit_app();
+  event->accept();
+}
+
+}  // namespace nuobobo::gui

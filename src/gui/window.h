@@ -1,0 +1,275 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include <QString>
+#include <QStringView>
+#include <QWidget>
+
+#include "animation/clip.h"
+#include "core/json_file.h"
+#include "core/recovery_status.h"
+#include "core/rng.h"
+#include "gui/bubble.h"
+#include "pet/desktop.h"
+#include "pet/state.h"
+#include "platform/platform.h"
+
+class QCloseEvent;
+class QEnterEvent;
+class QEvent;
+class QPaintEvent;
+class QTimer;
+
+namespace nuobobo::settings {
+class ConfigManager;
+}
+
+namespace nuobobo::animation {
+class AssetRegistry;
+class ActionStateMachine;
+class AnimationPlayer;
+}  // namespace nuobobo::animation
+
+namespace nuobobo::behavior {
+class ActivityDirector;
+class MicroMotionDirector;
+}  // namespace nuobobo::behavior
+
+namespace nuobobo::dialogue {
+class DialogueManager;
+}
+
+namespace nuobobo::pet {
+class DesktopSurfaceTracker;
+class InteractionController;
+class MovementController;
+class PetStateStore;
+class ThrowPhysics;
+}  // namespace nuobobo::pet
+
+namespace nuobobo::gui {
+
+class PetRenderer;
+class ScreenSource;
+class WindowDesktop;
+
+// Where the window finds its artwork and keeps the life state.
+struct WindowPaths final {
+  std::filesystem::path assets_dir;  // manifests, frames, line and rules files
+  std::filesystem::path state_path;  // "pet_state.json"
+
+  bool operator==(const WindowPaths&) const = default;
+};
+
+// The transparent, frameless, always-on-top tool window the pet lives in, and
+// the owner of every other part of the pet: it builds them in a fixed order
+// and drives them from one 20 ms frame loop on the GUI thread. Start-up builds
+// exactly one, after the settings and crash recovery are ready; the window
+// keeps the settings store it is given (owned by start-up) and is shown at the
+// end of construction.
+//
+// The implementation is split by topic: window.cpp (shell, construction,
+// frame loop) and window_activities.cpp (activities and speech); the desktop
+// the walking model sees is WindowDesktop (window_desktop.h).
+class PetWindow final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int BUBBLE_HEIGHT = 66;
+  static constexpr int MARGIN = 4;
+  static constexpr int BASE_SPRITE_HEIGHT = 340;
+  static constexpr int TICK_MS = 20;
+  static constexpr int PERSISTENCE_MS = 30000;
+  static constexpr double MIN_TICK_SECONDS = 0.001;
+  static constexpr double MAX_TICK_SECONDS = 0.1;
+  static constexpr double STATE_UPDATE_SECONDS = 5.0;
+  static constexpr double HOVER_PAUSE_DELAY_SECONDS = 5.0;
+
+  struct SizeLevel {
+    QStringView label;
+    double multiplier;
+  };
+  static constexpr std::array<SizeLevel, 3> SIZE_LEVELS{{
+      {u"小", 0.55},
+      {u"中", 0.7},
+      {u"大", 0.9},
+  }};
+  static constexpr double DEFAULT_SIZE = 0.7;
+
+  struct StateName {
+    animation::PetAction action;
+    QStringView name;
+  };
+  static constexpr std::array<StateName, 18> STATE_NAMES{{
+      {animation::PetAction::IDLE, u"待机"},
+      {animation::PetAction::BLINK, u"眨眨眼"},
+      {animation::PetAction::GLANCE, u"四处看看"},
+      {animation::PetAction::THINKING, u"发呆"},
+      {animation::PetAction::WALKING, u"散步"},
+      {animation::PetAction::HAPPY, u"开心"},
+      {animation::PetAction::HEAD_PAT, u"被摸摸"},
+      {animation::PetAction::TALKING, u"说话"},
+      {animation::PetAction::ANGRY, u"生气"},
+      {animation::PetAction::POKE_REACT, u"被戳"},
+      {animation::PetAction::TAIL_REACT, u"尾巴被碰"},
+      {animation::PetAction::EATING, u"吃东西"},
+      {animation::PetAction::SWEEPING, u"扫地"},
+      {animation::PetAction::SLEEPING, u"睡觉"},
+      {animation::PetAction::DRAGGING, u"抓取中"},
+      {animation::PetAction::FALLING, u"落下"},
+      {animation::PetAction::LANDING, u"着陆"},
+      {animation::PetAction::DIZZY, u"眩晕"},
+  }};
+
+  // What the window reads from the world besides its settings. Clocks,
+  // screens and the random source left empty get the real ones; platform
+  // seams left empty answer neutrally (start-up passes the system's own).
+  struct Environment {
+    std::function<double()> clock;               // monotonic seconds
+    std::function<double()> wall_clock;          // seconds since 1970, for the life-state file
+    std::shared_ptr<ScreenSource> screens;       // work areas and the pointer
+    std::unique_ptr<core::Rng> rng;              // the one shared random source
+    platform::Platform platform;                 // other windows, idle time, full screen
+    QString today;                               // local ISO date of this start
+  };
+
+  // The default recovery status is a clean start. Failures to build the pet
+  // (manifest, frames, no sprite for the size) throw.
+  PetWindow(WindowPaths paths, settings::ConfigManager& config,
+            core::RecoveryStatus recovery_status = {}, Environment environment = {});
+  ~PetWindow() override;
+
+  const WindowPaths& paths() const { return paths_; }
+  settings::ConfigManager& config() const { return config_; }
+  const core::RecoveryStatus& recovery_status() const { return recovery_status_; }
+  int current_height() const { return current_height_; }
+
+  animation::AssetRegistry& asset_registry() const { return *asset_registry_; }
+  animation::ActionStateMachine& action_machine() const { return *action_machine_; }
+  animation::AnimationPlayer& player() const { return *player_; }
+  pet::MovementController& movement() const { return *movement_; }
+  pet::ThrowPhysics& physics() const { return *physics_; }
+  pet::InteractionController& interaction() const { return *interaction_; }
+  PetRenderer& renderer() const { return *renderer_; }
+  pet::DesktopSurfaceTracker& surface_tracker() const { return *surface_tracker_; }
+  WindowDesktop& desktop() const { return *desktop_; }
+  const Bubble& bubble() const { return bubble_; }
+  dialogue::DialogueManager& dialogue() const { return *dialogue_; }
+  pet::PetStateStore& state_store() const { return *state_store_; }
+  pet::PetState& pet_state() { return pet_state_; }
+  const pet::PetState& pet_state() const { return pet_state_; }
+  behavior::ActivityDirector& activity_director() const { return *activity_director_; }
+  behavior::MicroMotionDirector& micro_motion_director() const { return *micro_motion_director_; }
+  QTimer& timer() const { return *timer_; }
+  QTimer& persistence_timer() const { return *persistence_timer_; }
+  bool first_session_today() const { return _first_session_today; }
+  bool hovered() const { return _hovered; }
+
+  // The frame loop, run by the frame timer every TICK_MS.
+  void tick();
+
+  // Asks the state machine for `action` (at `now`, the window's clock when
+  // absent); on acceptance plays the new program and returns true.
+  bool _request_action(animation::PetAction action, std::optional<double> now = std::nullopt,
+                       std::string_view reason = {}, bool force = false, bool immediate = false);
+  // Plays the full program of the current action for the current height and
+  // the movement's view direction; the player decides whether it changes.
+  void _sync_animation_clip(bool crossfade = true, bool immediate = false);
+  // Passes a direction ("left", "right", "up", "down") and optional facing
+  // sign to the movement controller; a changed view re-selects the clip.
+  void _set_direction(const QString& direction, std::optional<int> facing = std::nullopt);
+  // The state label of the control panel.
+  QString _display_state_name() const;
+  // Shows the action a value string names at once (forced, immediate); text
+  // that names no action is ignored.
+  void _preview_action(const QString& value);
+
+  // Stops the running activity (the director's own pause before the next
+  // one unless `delay` is given) and any walk; wakes a napping pet.
+  void _interrupt_activity(std::optional<double> delay = std::nullopt);
+
+  // Changes the display size to the level `multiplier` stands for, stores it
+  // and stands the pet on the bottom of its screen.
+  void set_size(double multiplier);
+
+  // Stands the pet on the bottom of the work area of the screen it is on,
+  // with x kept inside that screen.
+  void snap_into_screen();
+
+  // Writes the window position into the settings, saves them once, then
+  // saves the life state. Write failures throw.
+  void save_snapshot();
+  // The persistence timer's save: a failed write is logged and retried at
+  // the next period, the pet goes on.
+  void _save_periodically();
+
+  // Tray menu and tray click: hides a visible window, shows a hidden one.
+  void toggle_visible();
+  // The single-instance activation: shown, raised and activated, also when
+  // hidden or minimised.
+  void activate_from_shortcut();
+  // Saves and quits the application.
+  void quit_app();
+
+  // Display height for a size multiplier, rounded to whole pixels.
+  static int _height_for_size(double multiplier);
+  // The size level (0.55, 0.7 or 0.9) a stored value stands for; 0.7 for
+  // anything that is not a number within 0.01 of a level.
+  static double _normalized_size(const core::Json& value);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void _run_frame();
+  void _resize_window();
+  void _restore_position();
+  core::Json _comfort() const;
+  bool _hover_paused() const;
+  bool _activity_allows_movement() const;
+
+  WindowPaths paths_;
+  settings::ConfigManager& config_;
+  core::RecoveryStatus recovery_status_;
+  platform::Platform platform_;
+  std::function<double()> clock_;
+  std::shared_ptr<ScreenSource> screens_;
+  std::unique_ptr<core::Rng> rng_;
+  int current_height_ = 0;
+
+  std::unique_ptr<animation::AssetRegistry> asset_registry_;
+  std::unique_ptr<animation::ActionStateMachine> action_machine_;
+  std::unique_ptr<animation::AnimationPlayer> player_;
+  std::unique_ptr<WindowDesktop> desktop_;
+  std::unique_ptr<pet::MovementController> movement_;
+  std::unique_ptr<pet::ThrowPhysics> physics_;
+  std::unique_ptr<pet::InteractionController> interaction_;
+  std::unique_ptr<PetRenderer> renderer_;
+  std::unique_ptr<pet::DesktopSurfaceTracker> surface_tracker_;
+  Bubble bubble_;
+  std::unique_ptr<dialogue::DialogueManager> dialogue_;
+  std::unique_ptr<pet::PetStateStore> state_store_;
+  pet::PetState pet_state_;
+  std::unique_ptr<behavior::ActivityDirector> activity_director_;
+  std::unique_ptr<behavior::MicroMotionDirector> micro_motion_director_;
+  QTimer* timer_ = nullptr;
+  QTimer* persistence_timer_ = nullptr;
+
+  double _last_tick_at = 0.0;
+  double _last_state_update = 0.0;
+  bool _hovered = false;
+  bool _first_session_today = false;
+  bool _hidden_by_fullscreen = false;
+  bool quitting_ = false;
+};
+
+}  // namespace nuobobo::gui

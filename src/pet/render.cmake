@@ -1,3 +1,0 @@
-list(APPEND PET_SOURCES
-  bubble.cpp bubble.h
-  renderer.cpp renderer.h)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/desktop_api.h"
+#include "platform/window_rect_reader.h"
+
+namespace nuobobo::platform {
+
+// The operating-system seams the program's models are handed. Start-up picks
+// them once; tests build their own from fakes.
+struct Platform {
+  std::shared_ptr<const DesktopApi> desktop;       // foreground window, idle, full-screen
+  std::shared_ptr<WindowRectReader> window_rects;  // other windows' frames
+};
+
+// Every seam answering neutrally: no windows, nothing in front, idle 0 s.
+Platform neutral_platform();
+
+// The seams of the system the program runs on: the Windows functions on
+// Windows, the neutral answers elsewhere. Call it after the Qt application
+// exists.
+Platform system_platform();
+
+}  // namespace nuobobo::platform

@@ -1,1 +1,0 @@
-list(APPEND SETTINGS_SOURCES config.cpp config.h)

@@ -1,1 +1,0 @@
-nuobobo_add_fuzzer(app_categories SOURCES app_categories_fuzz.cpp LIBS nuobobo_behavior)

@@ -1,1 +1,0 @@
-nuobobo_add_fuzzer(pet_state SOURCES pet_state_fuzz.cpp LIBS nuobobo_pet_model)

@@ -1,1 +1,0 @@
-nuobobo_add_fuzzer(privacy_rules SOURCES privacy_rules_fuzz.cpp LIBS nuobobo_awareness)
