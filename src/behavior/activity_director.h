@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "animation/clip.h"
+#include "animation/action.h"
 #include "core/json_file.h"
 #include "core/rng.h"
 #include "pet/state.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "animation/clip.h"
+#include "animation/action.h"
 #include "behavior/activity_director.h"
 #include "core/rng.h"
 #include "pet/state.h"

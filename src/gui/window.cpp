@@ -35,7 +35,9 @@
 #include "pet/surfaces.h"
 #include "gui/window_desktop.h"
 #include "gui/window_screens.h"
+#include "gui/display_names.h"
 #include "settings/config.h"
+#include "settings/settings_view.h"
 
 namespace nuobobo::gui {
 
@@ -47,58 +49,6 @@ using animation::PetAction;
 
 constexpr std::array<const char*, 4> DIRECTIONS{"left", "right", "up", "down"};
 
-std::optional<double> as_number(const core::Json& value) {
-  if (value.is_boolean()) {
-    return value.get<bool>() ? 1.0 : 0.0;
-  }
-  if (value.is_number()) {
-    return value.get<double>();
-  }
-  if (value.is_string()) {
-    const std::string text = value.get<std::string>();
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const double parsed = std::strtod(begin, &end);
-    if (end == begin) {
-      return std::nullopt;
-    }
-    while (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r') {
-      ++end;
-    }
-    if (*end != '\0') {
-      return std::nullopt;
-    }
-    return parsed;
-  }
-  return std::nullopt;
-}
-
-// Stored coordinates are kept to a range no desktop exceeds, so that window
-// geometry (right edge, centre) can never overflow; the snap that follows at
-// start-up brings the pet back onto a screen.
-constexpr std::int64_t COORDINATE_LIMIT = 1'000'000;
-
-int clamped_int(const core::Json& value) {
-  if (value.is_number_unsigned()) {
-    return static_cast<int>(std::min<std::uint64_t>(value.get<std::uint64_t>(), COORDINATE_LIMIT));
-  }
-  return static_cast<int>(std::clamp<std::int64_t>(value.get<std::int64_t>(), -COORDINATE_LIMIT, COORDINATE_LIMIT));
-}
-
-bool json_bool(const core::Json& section, const char* key, bool fallback) {
-  const auto it = section.find(key);
-  return it != section.end() && it->is_boolean() ? it->get<bool>() : fallback;
-}
-
-double json_real(const core::Json& section, const char* key, double fallback) {
-  const auto it = section.find(key);
-  return it != section.end() && it->is_number() ? it->get<double>() : fallback;
-}
-
-QString json_text(const core::Json& value, const QString& fallback) {
-  return value.is_string() ? QString::fromStdString(value.get<std::string>()) : fallback;
-}
-
 }  // namespace
 
 PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
@@ -106,6 +56,7 @@ PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
     : QWidget(nullptr),
       paths_(std::move(paths)),
       config_(config),
+      settings_(config),
       recovery_status_(recovery_status),
       platform_(std::move(environment.platform)),
       clock_(environment.clock ? std::move(environment.clock) : std::function<double()>(monotonic_seconds)),
@@ -122,7 +73,7 @@ PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
 
   // Window flags; the window has no parent.
   Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::Tool;
-  if (config_.get("topmost", true) == core::Json(true)) {
+  if (settings_.topmost()) {
     flags |= Qt::WindowStaysOnTopHint;
   }
   setWindowFlags(flags);
@@ -132,7 +83,7 @@ PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
   setWindowTitle(QStringLiteral("糯波波桌宠"));
 
   // Display height.
-  current_height_ = _height_for_size(_normalized_size(config_.get("size", DEFAULT_SIZE)));
+  current_height_ = _height_for_size(settings_.size_level());
 
   // The artwork, the action state machine and the player. Manifest
   // failures end start-up here.
@@ -144,18 +95,15 @@ PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
   _resize_window();
 
   // Walking, throwing and pointer interaction.
-  const core::Json comfort = _comfort();
-  movement_ = std::make_unique<pet::MovementController>(
-      *rng_, json_text(config_.get("mode", "wander"), QStringLiteral("wander")),
-      json_real(comfort, "walk_speed", pet::MovementController::DEFAULT_SPEED));
+  movement_ = std::make_unique<pet::MovementController>(*rng_, settings_.mode(), settings_.walk_speed());
   physics_ = std::make_unique<pet::ThrowPhysics>();
   interaction_ = std::make_unique<pet::InteractionController>();
 
   // Painting, window tops, the empty bubble.
   renderer_ = std::make_unique<PetRenderer>(BUBBLE_HEIGHT, MARGIN, clock_);
-  renderer_->set_reduced_motion(json_bool(comfort, "reduced_motion", false));
+  renderer_->set_reduced_motion(settings_.reduced_motion());
   surface_tracker_ = std::make_unique<pet::DesktopSurfaceTracker>(platform_.window_rects,
-                                                                  json_bool(comfort, "desktop_surfaces", true));
+                                                                  settings_.desktop_surfaces());
   bubble_ = Bubble{};
 
   // Window-level clocks and flags (the gesture, throw and update fields
@@ -173,8 +121,7 @@ PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
   _first_session_today = pet_state_.begin_session(environment.today);
 
   // The two directors.
-  const auto it = comfort.find("activity_level");
-  const QString level = behavior::normalized_activity_level(it != comfort.end() ? *it : core::Json());
+  const QString level = settings_.activity_level();
   activity_director_ = std::make_unique<behavior::ActivityDirector>(rng_.get(), level);
   micro_motion_director_ = std::make_unique<behavior::MicroMotionDirector>(rng_.get(), level);
 
@@ -214,18 +161,7 @@ int PetWindow::_height_for_size(double multiplier) {
   return static_cast<int>(std::nearbyint(BASE_SPRITE_HEIGHT * multiplier));
 }
 
-double PetWindow::_normalized_size(const core::Json& value) {
-  const std::optional<double> number = as_number(value);
-  if (!number) {
-    return DEFAULT_SIZE;
-  }
-  for (const SizeLevel& level : SIZE_LEVELS) {
-    if (std::abs(*number - level.multiplier) <= 0.01) {
-      return level.multiplier;
-    }
-  }
-  return DEFAULT_SIZE;
-}
+double PetWindow::_normalized_size(const core::Json& value) { return settings::normalized_size(value); }
 
 void PetWindow::_resize_window() {
   int widest = -1;
@@ -250,10 +186,8 @@ void PetWindow::_resize_window() {
 }
 
 void PetWindow::_restore_position() {
-  const core::Json stored_x = config_.get("x");
-  const core::Json stored_y = config_.get("y");
-  if (stored_x.is_number_integer() && stored_y.is_number_integer()) {
-    move(clamped_int(stored_x), clamped_int(stored_y));
+  if (const std::optional<QPoint> stored = settings_.position()) {
+    move(*stored);
     return;
   }
   const std::optional<pet::WorkArea> area = screens_->primary_area();
@@ -363,9 +297,7 @@ void PetWindow::_preview_action(const QString& value) {
 
 // ---- the frame loop -------------------------------------------------------
 
-core::Json PetWindow::_comfort() const { return config_.section("comfort"); }
-
-bool PetWindow::_hover_paused() const { return _hovered && json_bool(_comfort(), "hover_pause", true); }
+bool PetWindow::_hover_paused() const { return _hovered && settings_.hover_pause(); }
 
 bool PetWindow::_activity_allows_movement() const {
   if (!activity_director_->active()) {
@@ -468,7 +400,7 @@ void PetWindow::paintEvent(QPaintEvent* /*event*/) {
 
 void PetWindow::enterEvent(QEnterEvent* event) {
   _hovered = true;
-  if (json_bool(_comfort(), "hover_pause", true)) {
+  if (settings_.hover_pause()) {
     _interrupt_activity(HOVER_PAUSE_DELAY_SECONDS);
   }
   QWidget::enterEvent(event);

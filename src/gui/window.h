@@ -19,6 +19,7 @@
 #include "pet/desktop.h"
 #include "pet/state.h"
 #include "platform/platform.h"
+#include "settings/settings_view.h"
 
 class QCloseEvent;
 class QEnterEvent;
@@ -26,9 +27,6 @@ class QEvent;
 class QPaintEvent;
 class QTimer;
 
-namespace nuobobo::settings {
-class ConfigManager;
-}
 
 namespace nuobobo::animation {
 class AssetRegistry;
@@ -91,42 +89,6 @@ class PetWindow final : public QWidget {
   static constexpr double STATE_UPDATE_SECONDS = 5.0;
   static constexpr double HOVER_PAUSE_DELAY_SECONDS = 5.0;
 
-  struct SizeLevel {
-    QStringView label;
-    double multiplier;
-  };
-  static constexpr std::array<SizeLevel, 3> SIZE_LEVELS{{
-      {u"小", 0.55},
-      {u"中", 0.7},
-      {u"大", 0.9},
-  }};
-  static constexpr double DEFAULT_SIZE = 0.7;
-
-  struct StateName {
-    animation::PetAction action;
-    QStringView name;
-  };
-  static constexpr std::array<StateName, 18> STATE_NAMES{{
-      {animation::PetAction::IDLE, u"待机"},
-      {animation::PetAction::BLINK, u"眨眨眼"},
-      {animation::PetAction::GLANCE, u"四处看看"},
-      {animation::PetAction::THINKING, u"发呆"},
-      {animation::PetAction::WALKING, u"散步"},
-      {animation::PetAction::HAPPY, u"开心"},
-      {animation::PetAction::HEAD_PAT, u"被摸摸"},
-      {animation::PetAction::TALKING, u"说话"},
-      {animation::PetAction::ANGRY, u"生气"},
-      {animation::PetAction::POKE_REACT, u"被戳"},
-      {animation::PetAction::TAIL_REACT, u"尾巴被碰"},
-      {animation::PetAction::EATING, u"吃东西"},
-      {animation::PetAction::SWEEPING, u"扫地"},
-      {animation::PetAction::SLEEPING, u"睡觉"},
-      {animation::PetAction::DRAGGING, u"抓取中"},
-      {animation::PetAction::FALLING, u"落下"},
-      {animation::PetAction::LANDING, u"着陆"},
-      {animation::PetAction::DIZZY, u"眩晕"},
-  }};
-
   // What the window reads from the world besides its settings. Clocks,
   // screens and the random source left empty get the real ones; platform
   // seams left empty answer neutrally (start-up passes the system's own).
@@ -147,6 +109,7 @@ class PetWindow final : public QWidget {
 
   const WindowPaths& paths() const { return paths_; }
   settings::ConfigManager& config() const { return config_; }
+  const settings::SettingsView& settings() const { return settings_; }
   const core::RecoveryStatus& recovery_status() const { return recovery_status_; }
   int current_height() const { return current_height_; }
 
@@ -233,12 +196,12 @@ class PetWindow final : public QWidget {
   void _run_frame();
   void _resize_window();
   void _restore_position();
-  core::Json _comfort() const;
   bool _hover_paused() const;
   bool _activity_allows_movement() const;
 
   WindowPaths paths_;
   settings::ConfigManager& config_;
+  settings::SettingsView settings_;  // typed reads of config_, afresh on every call
   core::RecoveryStatus recovery_status_;
   platform::Platform platform_;
   std::function<double()> clock_;

@@ -25,6 +25,7 @@
 #include "support/fake_screens.h"
 #include "pet/movement.h"
 #include "pet/state_store.h"
+#include "gui/display_names.h"
 #include "gui/window.h"
 #include "settings/config.h"
 
@@ -379,7 +380,7 @@ TEST_F(PetWindowTest, StateLabelFollowsActionAndCondition) {
     state.affinity = c.affinity;
     EXPECT_EQ(window._display_state_name(), QString::fromUtf8(c.label));
   }
-  for (const PetWindow::StateName& entry : PetWindow::STATE_NAMES) {
+  for (const StateName& entry : STATE_NAMES) {
     if (entry.action != PetAction::IDLE && window._request_action(entry.action, now_, "test", true)) {
       EXPECT_EQ(window._display_state_name(), entry.name.toString());
     }
