@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include <QDir>
-#include <QPixmap>
+#include <QImageReader>
 #include <QString>
 
 #include "core/text.h"
@@ -362,7 +362,7 @@ const std::vector<ClipFramePtr>& AssetRegistry::frames_for(const std::string& as
   const Json* assets = member(manifest_, "assets");
   const auto [size, list] = choose_size(assets == nullptr ? no_assets : *assets, asset_id, height);
   const auto key = std::make_pair(asset_id, size);
-  if (const auto it = frame_cache_.find(key); it != frame_cache_.end()) {
+  if (const auto it = frame_records_.find(key); it != frame_records_.end()) {
     return it->second;
   }
   std::vector<ClipFramePtr> frames;
@@ -371,14 +371,17 @@ const std::vector<ClipFramePtr>& AssetRegistry::frames_for(const std::string& as
     const QDir root(path_qstring(project_root_));
     for (const Json& item : *list) {
       const QString path = root.filePath(core::from_utf8(text_form(item)));
-      QPixmap pixmap;
-      if (!pixmap.load(path) || pixmap.isNull()) {
+      // The header tells whether the frame is an image Qt can read and its
+      // size; the pixels are decoded when the frame is shown.
+      QImageReader reader(path);
+      const QSize frame_size = reader.canRead() ? reader.size() : QSize();
+      if (!frame_size.isValid() || frame_size.isEmpty()) {
         throw std::runtime_error("无法加载动作帧：" + core::to_utf8(path));
       }
-      frames.push_back(std::make_shared<const ClipFrame>(ClipFrame{path, std::move(pixmap)}));
+      frames.push_back(std::make_shared<const ClipFrame>(ClipFrame{path, frame_size, frame_cache_}));
     }
   }
-  return frame_cache_.emplace(key, std::move(frames)).first->second;
+  return frame_records_.emplace(key, std::move(frames)).first->second;
 }
 
 AnimationClip AssetRegistry::clip_for(PetAction action, int height, std::string_view direction) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,9 +31,11 @@ std::string segment_asset_for(std::string_view asset_id, std::string_view direct
 
 // Reads the action manifest "manifests/actions.json" of the assets directory
 // once and builds clips and programs from it on request. Frame paths resolve
-// against the parent of the assets directory. Frames are loaded on first use
-// and shared by every clip of the same asset and size for the life of the
-// registry. Needs a QGuiApplication (frames are QPixmaps).
+// against the parent of the assets directory. A frame's file is checked and
+// its size read from its header on first use; its pixels are decoded when it
+// is shown, into a cache bounded in bytes. Frame records are shared by every
+// clip of the same asset and size for the life of the registry. Needs a
+// QGuiApplication (frames are QPixmaps).
 class AssetRegistry final {
  public:
   // Throws std::runtime_error ("无法读取动作清单：<path>" and the entry
@@ -56,6 +59,9 @@ class AssetRegistry final {
   AnimationProgram program_for(PetAction action, int height, std::string_view direction);
   AnimationProgram program_for(std::string_view action, int height, std::string_view direction);
 
+  // The decoded frames, shared with every frame record of this registry.
+  FrameCache& frame_cache() const { return *frame_cache_; }
+
  private:
   const ActionSpec& spec_of(PetAction action) const;
   const std::vector<ClipFramePtr>& frames_for(const std::string& asset_id, int height);
@@ -67,7 +73,8 @@ class AssetRegistry final {
   std::filesystem::path manifest_path_;
   core::Json manifest_;
   ActionSpecs specs_;
-  std::map<std::pair<std::string, int>, std::vector<ClipFramePtr>> frame_cache_;
+  std::map<std::pair<std::string, int>, std::vector<ClipFramePtr>> frame_records_;
+  std::shared_ptr<FrameCache> frame_cache_ = std::make_shared<FrameCache>();
 };
 
 }  // namespace nuobobo::animation

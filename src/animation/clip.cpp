@@ -1,5 +1,7 @@
 #include "animation/clip.h"
 
+#include <limits>
+
 #include <stdexcept>
 
 namespace nuobobo::animation {
@@ -109,6 +111,13 @@ bool AnimationClip::operator==(const AnimationClip& other) const {
          anchor == other.anchor && effect == other.effect && quality == other.quality &&
          requires_real_frames == other.requires_real_frames && mirrored == other.mirrored &&
          phase == other.phase;
+}
+
+ClipFramePtr in_memory_frame(QString source, QPixmap pixmap) {
+  auto cache = std::make_shared<FrameCache>(std::numeric_limits<std::size_t>::max());
+  cache->put(source, pixmap);
+  const QSize size = pixmap.size();
+  return std::make_shared<const ClipFrame>(ClipFrame{std::move(source), size, std::move(cache)});
 }
 
 }  // namespace nuobobo::animation

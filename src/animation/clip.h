@@ -9,21 +9,32 @@
 #include <vector>
 
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 
 #include "animation/action.h"
+#include "animation/frame_cache.h"
 
 namespace nuobobo::animation {
 
-// One loaded sprite frame. The registry owns it; clips share it by pointer.
+// One sprite frame: its file and its size, read from the file's header when
+// the registry builds the clip. The pixels are decoded on demand through the
+// registry's frame cache, which the frame shares.
 struct ClipFrame final {
   QString source;
-  QPixmap pixmap;
-  bool operator==(const ClipFrame& other) const {
-    return source == other.source && pixmap.cacheKey() == other.pixmap.cacheKey();
-  }
+  QSize size;
+  std::shared_ptr<FrameCache> cache;
+
+  // The decoded frame; a null pixmap when the file cannot be decoded now.
+  QPixmap pixmap() const { return cache ? cache->get(source) : QPixmap(); }
+
+  bool operator==(const ClipFrame& other) const { return source == other.source && size == other.size; }
 };
 using ClipFramePtr = std::shared_ptr<const ClipFrame>;
+
+// A frame made in memory (previews, tests, tools): the pixmap is its own
+// decoded form, kept by a cache of its own.
+ClipFramePtr in_memory_frame(QString source, QPixmap pixmap);
 
 // The derived key naming what a clip shows.
 struct ClipIdentity final {

@@ -34,10 +34,10 @@ int alpha_of(double opacity, double factor) {
 }
 
 QSizeF frame_size(const RenderLayer& layer) {
-  if (!layer.frame || layer.frame->pixmap.isNull()) {
+  if (!layer.frame) {
     return {0.0, 0.0};
   }
-  return layer.frame->pixmap.deviceIndependentSize();
+  return QSizeF(layer.frame->size);
 }
 
 bool anchored_in_slot(const std::string& kind) {
@@ -46,10 +46,13 @@ bool anchored_in_slot(const std::string& kind) {
 
 void draw_layer(QPainter& painter, const RenderLayer& layer, QPointF at, const EffectPose& pose,
                 double opacity) {
-  if (!layer.frame || layer.frame->pixmap.isNull() || opacity <= 0.0) {
+  if (!layer.frame || opacity <= 0.0) {
     return;
   }
-  const QPixmap& pixmap = layer.frame->pixmap;
+  const QPixmap pixmap = layer.frame->pixmap();
+  if (pixmap.isNull()) {
+    return;
+  }
   const QSizeF size = pixmap.deviceIndependentSize();
   const double ax = size.width() * layer.anchor.x;
   const double ay = size.height() * layer.anchor.y;

@@ -173,7 +173,7 @@ void PetWindow::_resize_window() {
       const animation::AnimationClip clip = asset_registry_->clip_for(action, current_height_, direction);
       for (const animation::ClipFramePtr& frame : clip.frames) {
         if (frame) {
-          widest = std::max(widest, static_cast<int>(std::lround(frame->pixmap.deviceIndependentSize().width())));
+          widest = std::max(widest, static_cast<int>(std::lround(frame->size.width())));
         }
       }
     }
@@ -220,6 +220,8 @@ void PetWindow::set_size(double multiplier) {
   const double level = _normalized_size(core::Json(multiplier));
   current_height_ = _height_for_size(level);
   config_.set("size", level);
+  // Frames of the old size are not shown again.
+  asset_registry_->frame_cache().clear();
   _resize_window();
   _sync_animation_clip(false, true);
   snap_into_screen();

@@ -46,7 +46,7 @@ struct Panel final {
 RenderLayer layer_of(const QPixmap& pixmap, Anchor anchor = {}, bool mirrored = false,
                      const std::string& asset = "sample") {
   RenderLayer layer;
-  layer.frame = std::make_shared<const ClipFrame>(ClipFrame{QStringLiteral("sample"), pixmap});
+  layer.frame = nuobobo::animation::in_memory_frame(QStringLiteral("sample"), pixmap);
   layer.anchor = std::move(anchor);
   layer.mirrored = mirrored;
   layer.asset_id = asset;
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
 
   int widest = frame.width();
   for (const Panel& panel : panels) {
-    widest = std::max(widest, panel.snapshot.current->frame->pixmap.width());
+    widest = std::max(widest, panel.snapshot.current->frame->size.width());
   }
   const QSize window(widest + 2 * HORIZONTAL_MARGIN, WINDOW_HEIGHT);
   const int columns = std::min(COLUMNS, static_cast<int>(panels.size()));

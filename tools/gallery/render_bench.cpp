@@ -24,7 +24,7 @@ using nuobobo::gui::PetRenderer;
 
 PlayerSnapshot talking_snapshot(const QPixmap& pixmap) {
   RenderLayer layer;
-  layer.frame = std::make_shared<const ClipFrame>(ClipFrame{QStringLiteral("sample"), pixmap});
+  layer.frame = nuobobo::animation::in_memory_frame(QStringLiteral("sample"), pixmap);
   layer.asset_id = "sample";
   PlayerSnapshot snapshot;
   snapshot.current = layer;
@@ -81,7 +81,7 @@ void BM_FullPaint306Crossfade(benchmark::State& state) {
   PlayerSnapshot snapshot = talking_snapshot(current);
   RenderLayer outgoing = *snapshot.current;
   outgoing.frame =
-      std::make_shared<const ClipFrame>(ClipFrame{QStringLiteral("previous"), previous});
+      nuobobo::animation::in_memory_frame(QStringLiteral("previous"), previous);
   snapshot.previous = outgoing;
   snapshot.current_opacity = 0.5;
   snapshot.previous_opacity = 0.5;

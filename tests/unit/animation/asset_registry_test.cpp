@@ -315,7 +315,7 @@ TEST_F(AssetRegistryOnDisk, BodyClipTimingAndArtwork) {
   EXPECT_EQ(happy.anchor.kind, "seat");
   EXPECT_EQ(happy.quality, "final");
   EXPECT_EQ(happy.frames[0]->source, frame_path("small"));
-  EXPECT_EQ(happy.frames[0]->pixmap.height(), 238);
+  EXPECT_EQ(happy.frames[0]->pixmap().height(), 238);
 }
 
 TEST_F(AssetRegistryOnDisk, ProgramSegmentsFollowTheDirection) {
@@ -353,9 +353,9 @@ TEST_F(AssetRegistryOnDisk, FramesAreLoadedOncePerAssetAndSize) {
   ASSERT_EQ(first.frames.size(), 2U);
   EXPECT_EQ(first.frames, second.frames);  // the very same records
   EXPECT_EQ(first.frames[1]->source, frame_path("a187_1"));
-  EXPECT_EQ(first.frames[1]->pixmap.width(), 3);
+  EXPECT_EQ(first.frames[1]->pixmap().width(), 3);
   ASSERT_EQ(large.frames.size(), 1U);
-  EXPECT_EQ(large.frames[0]->pixmap.height(), 306);
+  EXPECT_EQ(large.frames[0]->pixmap().height(), 306);
   EXPECT_EQ(first.identity(), second.identity());
   EXPECT_NE(first.identity(), large.identity());
 }

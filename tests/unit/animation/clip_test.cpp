@@ -31,7 +31,7 @@ TEST(AnchorRecord, DefaultsAndEquality) {
 }
 
 ClipFramePtr frame(const char* source) {
-  return std::make_shared<const ClipFrame>(ClipFrame{QString::fromUtf8(source), QPixmap()});
+  return animation::in_memory_frame(QString::fromUtf8(source), QPixmap());
 }
 
 TEST(AnimationClipIdentity, IgnoresTimingAndLabelsButNotFrameSources) {

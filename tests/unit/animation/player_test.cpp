@@ -8,8 +8,7 @@ namespace {
 std::vector<ClipFramePtr> frames(const std::string& prefix, int count) {
   std::vector<ClipFramePtr> list;
   for (int i = 0; i < count; ++i) {
-    list.push_back(std::make_shared<const ClipFrame>(
-        ClipFrame{QString::fromStdString(prefix + "/" + std::to_string(i) + ".png"), QPixmap()}));
+    list.push_back(animation::in_memory_frame(QString::fromStdString(prefix + "/" + std::to_string(i) + ".png"), QPixmap()));
   }
   return list;
 }

@@ -26,10 +26,10 @@ void expect_frames_of_height(const AnimationClip& clip, int height, const std::s
   for (const ClipFramePtr& frame : clip.frames) {
     ASSERT_TRUE(frame);
     SCOPED_TRACE(frame->source.toStdString());
-    EXPECT_FALSE(frame->pixmap.isNull());
-    EXPECT_TRUE(frame->pixmap.hasAlphaChannel());
-    EXPECT_EQ(frame->pixmap.height(), height);
-    EXPECT_GT(frame->pixmap.width(), 0);
+    EXPECT_FALSE(frame->pixmap().isNull());
+    EXPECT_TRUE(frame->pixmap().hasAlphaChannel());
+    EXPECT_EQ(frame->pixmap().height(), height);
+    EXPECT_GT(frame->pixmap().width(), 0);
   }
 }
 

@@ -45,8 +45,7 @@ inline QPixmap clear_frame(int w, int h) { return solid(w, h, Qt::transparent); 
 inline animation::RenderLayer layer_of(const QPixmap& pixmap, animation::Anchor anchor = {},
                                        bool mirrored = false) {
   animation::RenderLayer layer;
-  layer.frame = std::make_shared<const animation::ClipFrame>(
-      animation::ClipFrame{QStringLiteral("frame.png"), pixmap});
+  layer.frame = animation::in_memory_frame(QStringLiteral("frame.png"), pixmap);
   layer.anchor = std::move(anchor);
   layer.mirrored = mirrored;
   layer.asset_id = "pet";

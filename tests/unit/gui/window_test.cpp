@@ -188,7 +188,7 @@ TEST_F(PetWindowTest, SetSizeStoresTheLevelAndStandsOnTheBottom) {
   EXPECT_EQ(window.x(), 300);
   EXPECT_EQ(window.y() + window.height(), 1040);
   EXPECT_EQ(core::read_json_object(data_dir() / "config.json").value("size", Json()), 0.9);
-  EXPECT_EQ(window.player().clip()->frames.front()->pixmap.height(), 306);
+  EXPECT_EQ(window.player().clip()->frames.front()->size.height(), 306);
 
   window.set_size(0.72);
   EXPECT_EQ(window.current_height(), 238);

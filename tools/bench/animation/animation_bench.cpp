@@ -15,8 +15,7 @@ std::vector<ClipFramePtr> frames(const QString& prefix, int count) {
   image.fill(Qt::transparent);
   std::vector<ClipFramePtr> list;
   for (int i = 0; i < count; ++i) {
-    list.push_back(std::make_shared<const ClipFrame>(
-        ClipFrame{prefix + QString::number(i), QPixmap::fromImage(image)}));
+    list.push_back(nuobobo::animation::in_memory_frame(prefix + QString::number(i), QPixmap::fromImage(image)));
   }
   return list;
 }

@@ -1,0 +1,53 @@
+#include "animation/frame_cache.h"
+
+#include <algorithm>
+
+namespace nuobobo::animation {
+
+FrameCache::FrameCache(std::size_t budget_bytes) : budget_bytes_(budget_bytes) {}
+
+QPixmap FrameCache::get(const QString& path) {
+  if (const auto found = index_.find(path); found != index_.end()) {
+    entries_.splice(entries_.begin(), entries_, found.value());
+    return entries_.front().pixmap;
+  }
+  QPixmap pixmap;
+  ++decodes_;
+  if (!pixmap.load(path)) {
+    return {};
+  }
+  put(path, pixmap);
+  return pixmap;
+}
+
+void FrameCache::put(const QString& path, const QPixmap& pixmap) {
+  if (const auto found = index_.find(path); found != index_.end()) {
+    used_bytes_ -= found.value()->bytes;
+    entries_.erase(found.value());
+    index_.erase(found);
+  }
+  const std::size_t bytes = static_cast<std::size_t>(pixmap.width()) * static_cast<std::size_t>(pixmap.height()) *
+                            static_cast<std::size_t>(std::max(1, pixmap.depth() / 8));
+  entries_.push_front(Entry{path, pixmap, bytes});
+  index_.insert(path, entries_.begin());
+  used_bytes_ += bytes;
+  evict_beyond_budget();
+}
+
+void FrameCache::clear() {
+  entries_.clear();
+  index_.clear();
+  used_bytes_ = 0;
+}
+
+void FrameCache::evict_beyond_budget() {
+  // The frame just decoded stays even when it alone exceeds the budget.
+  while (used_bytes_ > budget_bytes_ && entries_.size() > 1) {
+    const Entry& oldest = entries_.back();
+    used_bytes_ -= oldest.bytes;
+    index_.remove(oldest.path);
+    entries_.pop_back();
+  }
+}
+
+}  // namespace nuobobo::animation

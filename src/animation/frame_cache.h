@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <list>
+#include <unordered_map>
+
+#include <QHash>
+#include <QPixmap>
+#include <QString>
+
+namespace nuobobo::animation {
+
+// Decoded sprite frames by file path, decoded on first use and kept up to a
+// budget in bytes; beyond it the frames used longest ago are dropped (and
+// decoded again when they are shown again). GUI thread only: frames are
+// QPixmaps.
+class FrameCache final {
+ public:
+  // Enough for the clips of one size that play within a few seconds.
+  static constexpr std::size_t DEFAULT_BUDGET_BYTES = 12u * 1024u * 1024u;
+
+  explicit FrameCache(std::size_t budget_bytes = DEFAULT_BUDGET_BYTES);
+
+  // The decoded frame; a null pixmap when the file cannot be decoded.
+  QPixmap get(const QString& path);
+
+  // Keeps `pixmap` under `path` as if it had been decoded from there (for
+  // frames made in memory); it is dropped like any other.
+  void put(const QString& path, const QPixmap& pixmap);
+
+  // Drops every decoded frame.
+  void clear();
+
+  std::size_t used_bytes() const { return used_bytes_; }
+  std::size_t budget_bytes() const { return budget_bytes_; }
+  std::size_t decodes() const { return decodes_; }
+
+ private:
+  struct Entry {
+    QString path;
+    QPixmap pixmap;
+    std::size_t bytes = 0;
+  };
+
+  void evict_beyond_budget();
+
+  std::size_t budget_bytes_;
+  std::size_t used_bytes_ = 0;
+  std::size_t decodes_ = 0;
+  std::list<Entry> entries_;  // most recently used first
+  QHash<QString, std::list<Entry>::iterator> index_;
+};
+
+}  // namespace nuobobo::animation

@@ -1,0 +1,61 @@
+#include "animation/frame_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "animation/asset_registry.h"
+#include "support/temp_dir.h"
+
+namespace nuobobo::animation {
+namespace {
+
+QString write_frame(const testing::TempDir& dir, const char* name, int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  const QString path = QString::fromStdString((dir / name).string());
+  EXPECT_TRUE(image.save(path));
+  return path;
+}
+
+TEST(FrameCache, DecodesOnFirstUseAndDropsTheLeastRecentlyUsedBeyondItsBudget) {
+  const testing::TempDir dir;
+  const QString a = write_frame(dir, "a.png", 100, 100);  // 40,000 bytes decoded
+  const QString b = write_frame(dir, "b.png", 100, 100);
+  const QString c = write_frame(dir, "c.png", 100, 100);
+  FrameCache cache(90'000);
+
+  EXPECT_EQ(cache.get(a).size(), QSize(100, 100));
+  EXPECT_EQ(cache.get(b).size(), QSize(100, 100));
+  EXPECT_EQ(cache.get(a).size(), QSize(100, 100));  // a is now the most recent
+  EXPECT_EQ(cache.decodes(), 2u);
+  cache.get(c);  // over budget: b goes
+  EXPECT_LE(cache.used_bytes(), cache.budget_bytes());
+  cache.get(a);
+  EXPECT_EQ(cache.decodes(), 3u);
+  cache.get(b);
+  EXPECT_EQ(cache.decodes(), 4u);
+
+  cache.clear();
+  EXPECT_EQ(cache.used_bytes(), 0u);
+  EXPECT_TRUE(cache.get(QString::fromStdString((dir / "missing.png").string())).isNull());
+}
+
+TEST(FrameCache, ShippedClipsKnowTheirSizesWithoutDecodingUntilShown) {
+  AssetRegistry registry(std::filesystem::path(NUOBOBO_SOURCE_DIR) / "assets");
+  for (const PetAction action : ALL_PET_ACTIONS) {
+    for (const char* direction : {"left", "right", "up", "down"}) {
+      registry.program_for(action, 238, direction);
+    }
+  }
+  EXPECT_EQ(registry.frame_cache().decodes(), 0u);
+
+  const AnimationClip clip = registry.clip_for(PetAction::IDLE, 238, "left");
+  ASSERT_FALSE(clip.frames.empty());
+  EXPECT_EQ(clip.frames.front()->size.height(), 238);
+  EXPECT_EQ(clip.frames.front()->pixmap().size(), clip.frames.front()->size);
+  EXPECT_EQ(registry.frame_cache().decodes(), 1u);
+}
+
+}  // namespace
+}  // namespace nuobobo::animation
