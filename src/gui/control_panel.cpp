@@ -13,7 +13,10 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -121,6 +124,16 @@ QToolButton* tool_button(const QString& name, const QString& text, QWidget* pare
   return button;
 }
 
+// The style's icon in one colour, so a dark glyph shows on the dark card.
+QIcon tinted(const QIcon& icon, QSize size, const QColor& colour) {
+  QPixmap pixmap = icon.pixmap(size);
+  QPainter painter(&pixmap);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  painter.fillRect(pixmap.rect(), colour);
+  painter.end();
+  return QIcon(pixmap);
+}
+
 // The screens as the placement rules take them, the primary first.
 std::vector<PanelScreen> current_screens() {
   std::vector<PanelScreen> screens;
@@ -170,11 +183,6 @@ PetControlPanel::PetControlPanel(PanelCallbacks callbacks, QWidget* parent)
   setObjectName(QStringLiteral("petControlPanel"));
   setAttribute(Qt::WA_TranslucentBackground);
   setFixedWidth(PANEL_WIDTH);
-  QFont panel_font = font();
-  panel_font.setFamilies({QStringLiteral("Microsoft YaHei UI"), QStringLiteral("Noto Sans CJK SC"),
-                          QStringLiteral("WenQuanYi Micro Hei")});
-  setFont(panel_font);
-  setStyleSheet(STYLE_SHEET);
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(6, 6, 6, 8);
@@ -204,6 +212,14 @@ PetControlPanel::PetControlPanel(PanelCallbacks callbacks, QWidget* parent)
       mode_buttons_, [this](const QString& mode) { callbacks_.on_mode(mode); }));
   rows->addWidget(build_footer());
   rows->addWidget(build_advanced_section());
+
+  // One family for every row (style-sheet sizes and weights apply on top),
+  // set once the whole tree exists so every child takes it.
+  QFont panel_font = font();
+  panel_font.setFamilies({QStringLiteral("Microsoft YaHei UI"), QStringLiteral("Noto Sans CJK SC"),
+                          QStringLiteral("WenQuanYi Micro Hei")});
+  setFont(panel_font);
+  setStyleSheet(STYLE_SHEET);
 }
 
 QWidget* PetControlPanel::build_header() {
@@ -216,11 +232,12 @@ QWidget* PetControlPanel::build_header() {
 
   state_label_ = new QLabel(QStringLiteral("待机"), header);
   state_label_->setObjectName(QStringLiteral("stateLabel"));
-  layout->addWidget(state_label_);
+  layout->addWidget(state_label_, 0, Qt::AlignVCenter);  // a pill, not a full-height box
   layout->addStretch();
 
   QToolButton* close = tool_button(QStringLiteral("closeButton"), QString(), header);
-  close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, close));
+  close->setIcon(tinted(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, close),
+                        close->iconSize(), QColor(0xa9, 0xcf, 0xe5)));
   close->setToolTip(QStringLiteral("关闭"));
   close->setAccessibleName(QStringLiteral("关闭"));
   connect(close, &QToolButton::clicked, this, &QWidget::hide);

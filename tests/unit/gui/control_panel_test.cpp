@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -509,6 +510,17 @@ TEST_F(ControlPanelTest, FromATrayPointItKeepsItsPlaceAndStaysOnScreenWhenGrowin
   EXPECT_TRUE(area.contains(panel.geometry()));
   EXPECT_EQ(panel.geometry().bottom(), area.bottom());
   EXPECT_EQ(panel.pos().x(), low.x() + 12);
+}
+
+TEST_F(ControlPanelTest, EveryTextUsesThePanelsFontFamily) {
+  panel.popup_at({40, 40});
+  const QString family = QFontInfo(panel.font()).family();
+  for (QWidget* widget : panel.findChildren<QWidget*>()) {
+    if (qobject_cast<QLabel*>(widget) != nullptr || qobject_cast<QAbstractButton*>(widget) != nullptr) {
+      EXPECT_EQ(QFontInfo(widget->font()).family().toStdString(), family.toStdString())
+          << widget->objectName().toStdString();
+    }
+  }
 }
 
 TEST_F(ControlPanelTest, TheStyleSheetPaintsTheCard) {
