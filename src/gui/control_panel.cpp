@@ -24,11 +24,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "animation/action.h"
+#include "gui/display_names.h"
 #include "gui/panel_placement.h"
+#include "settings/settings_view.h"
 
 namespace nuobobo::gui {
 
 namespace {
+
+using animation::PetAction;
 
 const QString STYLE_SHEET = QStringLiteral(
     "#controlSurface{background:#0b2b45;border-radius:14px;}"
@@ -258,10 +263,8 @@ QWidget* PetControlPanel::build_quick_row() {
   const std::array<QToolButton*, 4> buttons{
       quick_button(QStringLiteral("投喂"), [this] { callbacks_.on_feed(); }, row),
       quick_button(QStringLiteral("说话"), [this] { callbacks_.on_say(); }, row),
-      quick_button(QStringLiteral("开心"),
-                   [this] { callbacks_.on_action(QStringLiteral("HAPPY")); }, row),
-      quick_button(QStringLiteral("休息"),
-                   [this] { callbacks_.on_action(QStringLiteral("SLEEPING")); }, row),
+      quick_button(QStringLiteral("开心"), [this] { preview(PetAction::HAPPY); }, row),
+      quick_button(QStringLiteral("休息"), [this] { preview(PetAction::SLEEPING); }, row),
   };
   for (QToolButton* button : buttons) {
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -272,7 +275,7 @@ QWidget* PetControlPanel::build_quick_row() {
 
 template <typename Value>
 QWidget* PetControlPanel::choice_row(const QString& name,
-                                     std::initializer_list<Choice<Value>> choices,
+                                     const std::vector<Choice<Value>>& choices,
                                      ChoiceButtons<Value>& buttons,
                                      const std::function<void(const Value&)>& on_choice) {
   QBoxLayout* layout = nullptr;
@@ -317,21 +320,19 @@ QWidget* PetControlPanel::build_advanced_section() {
 
   rows->addWidget(divider(advanced_));
   rows->addWidget(compact_label(QStringLiteral("大小"), advanced_));
-  rows->addWidget(choice_row<double>(QStringLiteral("sizeRow"),
-                                     {{QStringLiteral("小"), 0.55},
-                                      {QStringLiteral("中"), 0.7},
-                                      {QStringLiteral("大"), 0.9}},
-                                     size_buttons_,
+  std::vector<Choice<double>> sizes;
+  for (const SizeLevel& level : SIZE_LEVELS) {
+    sizes.push_back({level.label.toString(), level.multiplier});
+  }
+  rows->addWidget(choice_row<double>(QStringLiteral("sizeRow"), sizes, size_buttons_,
                                      [this](const double& size) { callbacks_.on_size(size); }));
 
   QBoxLayout* action_layout = nullptr;
   QWidget* action_row = row_widget(QStringLiteral("actionRow"), action_layout, 5, advanced_);
-  action_layout->addWidget(quick_button(
-      QStringLiteral("发呆"), [this] { callbacks_.on_action(QStringLiteral("THINKING")); },
-      action_row));
-  action_layout->addWidget(quick_button(
-      QStringLiteral("扫地"), [this] { callbacks_.on_action(QStringLiteral("SWEEPING")); },
-      action_row));
+  action_layout->addWidget(
+      quick_button(QStringLiteral("发呆"), [this] { preview(PetAction::THINKING); }, action_row));
+  action_layout->addWidget(
+      quick_button(QStringLiteral("扫地"), [this] { preview(PetAction::SWEEPING); }, action_row));
   action_layout->addStretch();
   rows->addWidget(action_row);
 
@@ -344,9 +345,12 @@ QWidget* PetControlPanel::build_advanced_section() {
       activity_buttons_, [this](const QString& level) { callbacks_.on_activity_level(level); }));
 
   rows->addWidget(compact_label(QStringLiteral("走路速度"), advanced_));
+  using settings::WALK_SPEEDS;
   rows->addWidget(choice_row<double>(
       QStringLiteral("speedRow"),
-      {{QStringLiteral("慢"), 64.0}, {QStringLiteral("适中"), 82.0}, {QStringLiteral("快"), 104.0}},
+      {{QStringLiteral("慢"), WALK_SPEEDS[0]},
+       {QStringLiteral("适中"), WALK_SPEEDS[1]},
+       {QStringLiteral("快"), WALK_SPEEDS[2]}},
       speed_buttons_, [this](const double& speed) { callbacks_.on_walk_speed(speed); }));
 
   rows->addWidget(build_toggle_grid());
@@ -422,6 +426,8 @@ QWidget* PetControlPanel::build_tools_row() {
   }
   return row;
 }
+
+void PetControlPanel::preview(PetAction action) { callbacks_.on_action(to_qstring(action)); }
 
 void PetControlPanel::sync(const PanelValues& values) {
   select_value(mode_buttons_, values.mode);

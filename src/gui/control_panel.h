@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -10,6 +9,8 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+
+#include "animation/action.h"
 
 class QCheckBox;
 class QLabel;
@@ -45,21 +46,21 @@ struct PanelCallbacks {
 
 // The values the pet window pushes into the panel with `sync`.
 struct PanelValues {
-  QString mode = QStringLiteral("wander");
-  double size = 0.7;
-  bool awareness = true;
-  bool read_window_title = true;
-  bool idle_detection = true;
-  bool topmost = true;
+  QString mode;  // "wander", "follow" or "still"; anything else leaves the row
+  double size = 0.0;
+  bool awareness = false;
+  bool read_window_title = false;
+  bool idle_detection = false;
+  bool topmost = false;
   bool fullscreen_hide = false;
   bool passthrough = false;
   bool autostart = false;
-  QString activity_level = QStringLiteral("balanced");
-  double walk_speed = 82.0;
+  QString activity_level;  // "calm", "balanced" or "lively"; anything else leaves the row
+  double walk_speed = 0.0;
   bool reduced_motion = false;
-  bool hover_pause = true;
-  bool desktop_surfaces = true;
-  QString state_name = QStringLiteral("待机");
+  bool hover_pause = false;
+  bool desktop_surfaces = false;
+  QString state_name;
 
   bool operator==(const PanelValues&) const = default;
 };
@@ -113,10 +114,11 @@ class PetControlPanel final : public QWidget {
 
   QToolButton* quick_button(const QString& text, std::function<void()> on_click, QWidget* row);
   template <typename Value>
-  QWidget* choice_row(const QString& name, std::initializer_list<Choice<Value>> choices,
+  QWidget* choice_row(const QString& name, const std::vector<Choice<Value>>& choices,
                       ChoiceButtons<Value>& buttons,
                       const std::function<void(const Value&)>& on_choice);
 
+  void preview(animation::PetAction action);
   void toggle_expanded();
   void fit_to_content();
   void keep_in_place();

@@ -4,6 +4,7 @@
 //   nuobobo_panel_shot [--out-dir docs]
 
 #include <cstdio>
+#include <filesystem>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <QPainter>
 
 #include "gui/control_panel.h"
+#include "settings/config.h"
+#include "settings/settings_view.h"
 
 namespace {
 
@@ -48,6 +51,27 @@ PanelCallbacks ignoring() {
       .on_privacy = none,
       .on_quit = none,
   };
+}
+
+// The values the pet window shows for a first start.
+PanelValues default_values(const nuobobo::settings::SettingsView& settings) {
+  PanelValues values;
+  values.mode = settings.mode();
+  values.size = settings.size_level();
+  values.awareness = settings.awareness_enabled();
+  values.read_window_title = settings.read_window_title();
+  values.idle_detection = settings.idle_detection();
+  values.topmost = settings.topmost();
+  values.fullscreen_hide = settings.hide_on_fullscreen();
+  values.passthrough = settings.passthrough();
+  values.autostart = settings.autostart();
+  values.activity_level = settings.activity_level();
+  values.walk_speed = settings.walk_speed();
+  values.reduced_motion = settings.reduced_motion();
+  values.hover_pause = settings.hover_pause();
+  values.desktop_surfaces = settings.desktop_surfaces();
+  values.state_name = QStringLiteral("待机");
+  return values;
 }
 
 // The panel as it sits on a muted desktop, so the translucent margin and the
@@ -88,8 +112,12 @@ int main(int argc, char** argv) {
   parser.process(app);
   const QDir folder(parser.value(out_dir));
 
+  // A settings file that does not exist reads as the defaults.
+  const nuobobo::settings::ConfigManager config(
+      std::filesystem::path(QDir::tempPath().toStdString()) / "nuobobo-panel-shot-no-such-dir" /
+      "config.json");
   PetControlPanel panel(ignoring());
-  panel.sync(PanelValues{});
+  panel.sync(default_values(nuobobo::settings::SettingsView(config)));
   panel.popup_at(QPoint(40, 40));
   QCoreApplication::processEvents();
   if (!save(panel, folder.filePath(QStringLiteral("control_panel.png")))) {

@@ -74,18 +74,14 @@ PanelCallbacks recording(QStringList& calls) {
   };
 }
 
+// Every toggle off, the middle size and speed, "wander" and "balanced".
 PanelValues all_off() {
   PanelValues values;
-  values.awareness = false;
-  values.read_window_title = false;
-  values.idle_detection = false;
-  values.topmost = false;
-  values.fullscreen_hide = false;
-  values.passthrough = false;
-  values.autostart = false;
-  values.reduced_motion = false;
-  values.hover_pause = false;
-  values.desktop_surfaces = false;
+  values.mode = QStringLiteral("wander");
+  values.size = 0.7;
+  values.activity_level = QStringLiteral("balanced");
+  values.walk_speed = 82.0;
+  values.state_name = QStringLiteral("待机");
   return values;
 }
 
@@ -322,7 +318,7 @@ TEST(ControlPanelCallbacks, TheTableReachesAll21AndEachIsRequired) {
 }
 
 TEST_F(ControlPanelTest, SyncSetsEveryControlAndFiresNoCallback) {
-  PanelValues values;
+  PanelValues values = all_off();
   values.mode = QStringLiteral("follow");
   values.size = 0.9;
   values.awareness = false;
@@ -375,7 +371,7 @@ PanelValues with(const PanelValues& base, auto change) {
 }
 
 // Each starts from a panel synced to follow / 中 / lively / 适中.
-const PanelValues STARTING = with(PanelValues{}, [](PanelValues& v) {
+const PanelValues STARTING = with(all_off(), [](PanelValues& v) {
   v.mode = QStringLiteral("follow");
   v.activity_level = QStringLiteral("lively");
 });
