@@ -230,6 +230,60 @@ void PetRenderer::paint(QPainter& painter, QSize size, const PlayerSnapshot& sna
   }
 }
 
+PetRenderer::RenderKey PetRenderer::render_key(const QPaintDevice& target, const PlayerSnapshot& snapshot,
+                                               const Bubble& bubble) const {
+  return render_key(QSize(target.width(), target.height()), snapshot, bubble, clock_());
+}
+
+PetRenderer::RenderKey PetRenderer::render_key(QSize size, const PlayerSnapshot& snapshot, const Bubble& bubble,
+                                               double now) const {
+  // Steps of half a pixel for anything that moves an outline, 1/64 for
+  // opacities (under one level of an 8-bit channel at the fade's pace).
+  const auto half_pixels = [](double value) { return std::lround(value * 2.0); };
+  const auto opacity_steps = [](double value) { return std::lround(std::clamp(value, 0.0, 1.0) * 64.0); };
+
+  RenderKey key;
+  key.size = size;
+  if (bubble.visible(now)) {
+    key.bubble_text = bubble.text;
+    key.bubble_inner = bubble.inner;
+    key.bubble_fade = reduced_motion_ ? 64 : opacity_steps(bubble.opacity_at(now));
+  }
+  if (!snapshot.current) {
+    return key;
+  }
+  const RenderLayer& current = *snapshot.current;
+  const EffectPose pose = reduced_motion_
+                              ? EffectPose{}
+                              : animation::pose_for(snapshot.effect, snapshot.elapsed_seconds);
+  const QSizeF frame = frame_size(current);
+  key.current_frame = current.frame.get();
+  key.mirrored = current.mirrored;
+  if (snapshot.previous && snapshot.previous_opacity > 0.0) {
+    key.previous_frame = snapshot.previous->frame.get();
+    key.previous_mirrored = snapshot.previous->mirrored;
+  }
+  const double radius = std::max(frame.width(), frame.height()) / 2.0;
+  key.pose = {
+      opacity_steps(snapshot.current_opacity),
+      key.previous_frame != nullptr ? opacity_steps(snapshot.previous_opacity) : 0L,
+      half_pixels(pose.offset_x),
+      half_pixels(pose.offset_y),
+      half_pixels(frame.width() * pose.scale_x),
+      half_pixels(frame.height() * pose.scale_y),
+      half_pixels(radius * pose.rotation_degrees * std::numbers::pi / 180.0),
+      half_pixels(frame.width() * 0.27 * pose.shadow_scale),
+      alpha_of(pose.shadow_opacity, 130.0),
+  };
+  if (!reduced_motion_ && pose.decoration) {
+    key.decoration = *pose.decoration;
+    // Decorations move with the clip's time; 25 steps a second follow them
+    // to within a pixel.
+    key.decoration_step = std::lround(snapshot.elapsed_seconds * 25.0);
+  }
+  return key;
+}
+
 QPointF PetRenderer::floor_point(QSize size) const {
   return {size.width() / 2.0, size.height() - margin_ - FLOOR_LIFT};
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <string>
+
 #include <QFont>
 #include <QPointF>
 #include <QSize>
@@ -41,6 +44,29 @@ class PetRenderer final {
   // The same onto an open painter whose logical area is `size`, at `now`.
   void paint(QPainter& painter, QSize size, const animation::PlayerSnapshot& snapshot,
              const Bubble& bubble, double now) const;
+
+  // What a paint at `now` would show, rounded to what a user can see: the
+  // frames and their blend, the pose to half a pixel, the shadow, the
+  // decoration's step and the bubble's text and fade step. Two equal keys
+  // paint the same picture, so the second paint can be skipped.
+  struct RenderKey final {
+    const void* current_frame = nullptr;
+    const void* previous_frame = nullptr;
+    bool mirrored = false;
+    bool previous_mirrored = false;
+    std::array<long, 9> pose{};  // blend, offsets, outline, rotation, shadow
+    std::string decoration;
+    long decoration_step = 0;
+    QString bubble_text;
+    bool bubble_inner = false;
+    long bubble_fade = 0;
+    QSize size;
+    bool operator==(const RenderKey&) const = default;
+  };
+  RenderKey render_key(QSize size, const animation::PlayerSnapshot& snapshot, const Bubble& bubble,
+                       double now) const;
+  RenderKey render_key(const QPaintDevice& target, const animation::PlayerSnapshot& snapshot,
+                       const Bubble& bubble) const;
 
   // Draws `bubble` centred in a window `width` pixels wide.
   void draw_bubble(QPainter& painter, int width, const Bubble& bubble, double now) const;

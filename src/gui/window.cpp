@@ -376,7 +376,16 @@ void PetWindow::tick() {
     _last_state_update = now;
   }
 
-  // Repaint.
+  // Repaint, only when the picture a user sees changes.
+  _request_repaint();
+}
+
+void PetWindow::_request_repaint() {
+  PetRenderer::RenderKey key = renderer_->render_key(*this, player_->snapshot(), bubble_);
+  if (_painted_key && *_painted_key == key) {
+    return;
+  }
+  _painted_key = std::move(key);
   update();
 }
 

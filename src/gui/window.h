@@ -16,6 +16,7 @@
 #include "core/recovery_status.h"
 #include "core/rng.h"
 #include "gui/bubble.h"
+#include "gui/renderer.h"
 #include "pet/desktop.h"
 #include "pet/state.h"
 #include "platform/platform.h"
@@ -53,7 +54,6 @@ class ThrowPhysics;
 
 namespace nuobobo::gui {
 
-class PetRenderer;
 class ScreenSource;
 class WindowDesktop;
 
@@ -226,6 +226,10 @@ class PetWindow final : public QWidget {
   std::unique_ptr<behavior::MicroMotionDirector> micro_motion_director_;
   QTimer* timer_ = nullptr;
   QTimer* persistence_timer_ = nullptr;
+
+  // Asks for a paint when the render key differs from the last one asked for.
+  void _request_repaint();
+  std::optional<PetRenderer::RenderKey> _painted_key;
 
   double _last_tick_at = 0.0;
   double _last_state_update = 0.0;

@@ -283,3 +283,55 @@ TEST(CrumbDecoration, DotsStepThroughThreeHeightsEightTimesASecond) {
 
 }  // namespace
 }  // namespace nuobobo::gui
+
+namespace nuobobo::gui {
+namespace {
+
+using nuobobo::testing::layer_of;
+using nuobobo::testing::snapshot_of;
+using nuobobo::testing::solid;
+using nuobobo::testing::NOW;
+
+TEST(RenderKey, EqualOnlyWhileThePictureStaysTheSame) {
+  const PetRenderer renderer(66, 4, [] { return NOW; });
+  const QSize size(160, 300);
+  const animation::PlayerSnapshot still = snapshot_of(layer_of(solid(100, 200, Qt::red)));
+  const Bubble none{};
+  EXPECT_EQ(renderer.render_key(size, still, none, NOW), renderer.render_key(size, still, none, NOW));
+
+  // Breathing changes the outline by less than half a pixel over 5 ms, but not
+  // over a quarter of a second.
+  animation::PlayerSnapshot breathing = still;
+  breathing.effect = "breath";
+  breathing.elapsed_seconds = 1.0;
+  animation::PlayerSnapshot a_moment_later = breathing;
+  a_moment_later.elapsed_seconds = 1.005;
+  animation::PlayerSnapshot later = breathing;
+  later.elapsed_seconds = 1.25;
+  EXPECT_EQ(renderer.render_key(size, breathing, none, NOW), renderer.render_key(size, a_moment_later, none, NOW));
+  EXPECT_NE(renderer.render_key(size, breathing, none, NOW), renderer.render_key(size, later, none, NOW));
+
+  // Another frame, a blend step, a bubble and its fade each change the key.
+  const animation::PlayerSnapshot other_frame = snapshot_of(layer_of(solid(100, 200, Qt::red)));
+  EXPECT_NE(renderer.render_key(size, still, none, NOW), renderer.render_key(size, other_frame, none, NOW));
+  animation::PlayerSnapshot blending = still;
+  blending.current_opacity = 0.5;
+  EXPECT_NE(renderer.render_key(size, still, none, NOW), renderer.render_key(size, blending, none, NOW));
+  const Bubble line{QStringLiteral("你好"), NOW + 3.0, NOW - 1.0, false};
+  EXPECT_NE(renderer.render_key(size, still, none, NOW), renderer.render_key(size, still, line, NOW));
+  EXPECT_NE(renderer.render_key(size, still, line, NOW), renderer.render_key(size, still, line, NOW + 2.9));
+}
+
+TEST(RenderKey, ReducedMotionIgnoresTheProceduralPose) {
+  PetRenderer renderer(66, 4, [] { return NOW; });
+  renderer.set_reduced_motion(true);
+  animation::PlayerSnapshot breathing = snapshot_of(layer_of(solid(100, 200, Qt::red)));
+  breathing.effect = "breath";
+  animation::PlayerSnapshot later = breathing;
+  later.elapsed_seconds = breathing.elapsed_seconds + 1.3;
+  EXPECT_EQ(renderer.render_key(QSize(160, 300), breathing, Bubble{}, NOW),
+            renderer.render_key(QSize(160, 300), later, Bubble{}, NOW));
+}
+
+}  // namespace
+}  // namespace nuobobo::gui
