@@ -1,5 +1,7 @@
 #include "gui/renderer.h"
 
+#include "gui/sprite_cache.h"
+
 #include <QColor>
 #include <QFontMetrics>
 #include <QPaintDevice>
@@ -22,7 +24,6 @@ using animation::PlayerSnapshot;
 using animation::RenderLayer;
 
 constexpr double FLOOR_LIFT = 7.0;
-constexpr QColor SHADOW_COLOR{10, 48, 87};
 
 QPen solid_pen(const QColor& color, double width) {
   QPen pen(color, width, Qt::SolidLine, Qt::RoundCap);
@@ -44,8 +45,8 @@ bool anchored_in_slot(const std::string& kind) {
   return kind == "drag" || kind == "seat" || kind == "sleep";
 }
 
-void draw_layer(QPainter& painter, const RenderLayer& layer, QPointF at, const EffectPose& pose,
-                double opacity) {
+void draw_layer(QPainter& painter, SpriteCache& cache, const RenderLayer& layer, QPointF at,
+                const EffectPose& pose, double opacity) {
   if (!layer.frame || opacity <= 0.0) {
     return;
   }
@@ -58,29 +59,44 @@ void draw_layer(QPainter& painter, const RenderLayer& layer, QPointF at, const E
   const double ay = size.height() * layer.anchor.y;
   painter.save();
   painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
-  painter.translate(at.x() + pose.offset_x, at.y() + pose.offset_y);
-  painter.rotate(pose.rotation_degrees);
-  painter.scale(layer.mirrored ? -pose.scale_x : pose.scale_x, pose.scale_y);
-  painter.translate(-ax, -ay);
-  painter.drawPixmap(QPointF(0.0, 0.0), pixmap);
+  const double radius = std::max(size.width(), size.height()) / 2.0;
+  const bool upright = std::lround(2.0 * radius * pose.rotation_degrees * std::numbers::pi / 180.0) == 0;
+  if (upright && pose.scale_x > 0.0 && pose.scale_y > 0.0) {
+    // Scaled once into the cache on the half-pixel grid, then copied without
+    // a transform.
+    const double width = size.width() * pose.scale_x;
+    const double height = size.height() * pose.scale_y;
+    const double left = at.x() + pose.offset_x - pose.scale_x * (layer.mirrored ? size.width() - ax : ax);
+    const double top = at.y() + pose.offset_y - pose.scale_y * ay;
+    const long left2 = std::lround(2.0 * left);
+    const long top2 = std::lround(2.0 * top);
+    const long x = static_cast<long>(std::floor(left2 / 2.0));
+    const long y = static_cast<long>(std::floor(top2 / 2.0));
+    const QImage image = cache.sprite(layer.frame->source, pixmap, std::lround(2.0 * width),
+                                      std::lround(2.0 * height), layer.mirrored,
+                                      static_cast<int>(left2 - 2 * x), static_cast<int>(top2 - 2 * y));
+    painter.drawImage(QPoint(static_cast<int>(x), static_cast<int>(y)), image);
+  } else {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.translate(at.x() + pose.offset_x, at.y() + pose.offset_y);
+    painter.rotate(pose.rotation_degrees);
+    painter.scale(layer.mirrored ? -pose.scale_x : pose.scale_x, pose.scale_y);
+    painter.translate(-ax, -ay);
+    painter.drawPixmap(QPointF(0.0, 0.0), pixmap);
+  }
   painter.restore();
 }
 
-void draw_shadow(QPainter& painter, QPointF floor, QSizeF frame, const EffectPose& pose) {
+void draw_shadow(QPainter& painter, SpriteCache& cache, QPointF floor, QSizeF frame, const EffectPose& pose) {
   const double w = std::max(22.0, frame.width() * 0.27 * pose.shadow_scale);
   const double h = std::max(4.0, frame.height() * 0.027 * pose.shadow_scale);
-  painter.save();
-  painter.setPen(Qt::NoPen);
-  QColor halo = SHADOW_COLOR;
-  halo.setAlpha(alpha_of(pose.shadow_opacity, 34.0));
-  painter.setBrush(halo);
-  painter.drawEllipse(
-      QRectF(floor.x() - w / 2.0 - 1.0, floor.y() - h / 2.0 + 2.0, w + 2.0, h + 2.0));
-  QColor core = SHADOW_COLOR;
-  core.setAlpha(alpha_of(pose.shadow_opacity, 130.0));
-  painter.setBrush(core);
-  painter.drawEllipse(QRectF(floor.x() - w / 2.0, floor.y() - h / 2.0 + 1.0, w, h));
-  painter.restore();
+  const long w2 = std::lround(2.0 * w);
+  const long h2 = std::lround(2.0 * h);
+  const QImage image = cache.shadow(w2, h2, alpha_of(pose.shadow_opacity, 34.0), alpha_of(pose.shadow_opacity, 130.0));
+  // The image starts two pixels left of the core and one above it.
+  const QPointF origin(floor.x() - w2 / 4.0 - 2.0, floor.y() - h2 / 4.0 - 1.0);
+  painter.drawImage(QPoint(static_cast<int>(std::floor(origin.x() + 0.5)), static_cast<int>(std::floor(origin.y() + 0.5))),
+                    image);
 }
 
 // A plus sign.
@@ -177,7 +193,10 @@ constexpr QColor BUBBLE_SHADOW{8, 42, 77, 25};
 }  // namespace
 
 PetRenderer::PetRenderer(int bubble_height, int margin, Clock clock)
-    : bubble_height_(bubble_height), margin_(margin), clock_(std::move(clock)) {
+    : bubble_height_(bubble_height),
+      margin_(margin),
+      clock_(std::move(clock)),
+      sprites_(std::make_shared<SpriteCache>()) {
   bubble_font_ = QFont();
   bubble_font_.setPointSize(10);
   bubble_font_.setWeight(QFont::DemiBold);
@@ -202,7 +221,6 @@ void PetRenderer::paint(QPaintDevice& target, const PlayerSnapshot& snapshot,
 
 void PetRenderer::paint(QPainter& painter, QSize size, const PlayerSnapshot& snapshot,
                         const Bubble& bubble, double now) const {
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   painter.setRenderHint(QPainter::Antialiasing, true);
 
   if (bubble.visible(now)) {
@@ -218,12 +236,12 @@ void PetRenderer::paint(QPainter& painter, QSize size, const PlayerSnapshot& sna
   const QPointF floor = floor_point(size);
   const QPointF at = anchor_point(current, size);
 
-  draw_shadow(painter, floor, frame_size(current), pose);
+  draw_shadow(painter, *sprites_, floor, frame_size(current), pose);
   if (snapshot.previous && snapshot.previous_opacity > 0.0) {
-    draw_layer(painter, *snapshot.previous, anchor_point(*snapshot.previous, size), pose,
+    draw_layer(painter, *sprites_, *snapshot.previous, anchor_point(*snapshot.previous, size), pose,
                snapshot.previous_opacity);
   }
-  draw_layer(painter, current, at, pose, snapshot.current_opacity);
+  draw_layer(painter, *sprites_, current, at, pose, snapshot.current_opacity);
   if (!reduced_motion_ && pose.decoration) {
     draw_decoration(painter, *pose.decoration, at, frame_size(current), current.anchor,
                     snapshot.elapsed_seconds);

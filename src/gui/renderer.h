@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "animation/effects.h"
 #include "animation/player.h"
@@ -19,9 +20,12 @@ class QPainter;
 
 namespace nuobobo::gui {
 
+class SpriteCache;
+
 // Paints the pet window: the speech bubble in the band at the top, then the
 // ground shadow, the (cross-faded) sprite with its procedural pose and the
-// pose's decoration. Keeps nothing between paints.
+// pose's decoration. Between paints it keeps only ready-scaled images of the
+// sprite frames and the shadow (SpriteCache).
 class PetRenderer final {
  public:
   using Clock = std::function<double()>;
@@ -85,6 +89,7 @@ class PetRenderer final {
   QFont bubble_font_;
   bool reduced_motion_ = false;
   Clock clock_;
+  std::shared_ptr<SpriteCache> sprites_;
 };
 
 }  // namespace nuobobo::gui
