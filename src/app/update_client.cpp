@@ -156,13 +156,13 @@ FetchResult fetch(QNetworkRequest request, const std::function<bool(const QUrl&)
 
   result.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   result.error = raw->error();
-  if (reader) {
-    if (!result.stopped && !result.refused_redirect && raw->bytesAvailable() > 0 &&
-        !reader(*raw)) {
+  // An aborted reply is closed and has nothing left to read.
+  if (raw->isOpen()) {
+    if (!reader) {
+      result.body = raw->readAll();
+    } else if (!result.stopped && raw->bytesAvailable() > 0 && !reader(*raw)) {
       result.stopped = true;
     }
-  } else {
-    result.body = raw->readAll();
   }
   return result;
 }
@@ -296,7 +296,9 @@ std::filesystem::path UpdateClient::download(const UpdateInfo& info, Cancellatio
     bool write_failed = false;
     const auto store = [&](QNetworkReply& reply) {
       if (!is_success(reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())) {
-        return false;
+        // An error page: Qt ends the reply with its error; nothing is kept.
+        reply.skip(reply.bytesAvailable());
+        return true;
       }
       while (reply.bytesAvailable() > 0) {
         const QByteArray chunk = reply.read(std::min(reply.bytesAvailable(), DOWNLOAD_CHUNK_BYTES));
