@@ -55,7 +55,7 @@ class UpdateJob final : public QThread {
 };
 
 BackgroundUpdateService::BackgroundUpdateService(UpdateClient client, QObject* parent)
-    : UpdateService(parent),
+    : gui::UpdateService(parent),
       client_(std::move(client)),
       check_busy_(std::make_shared<std::atomic_bool>(false)),
       download_busy_(std::make_shared<std::atomic_bool>(false)) {}

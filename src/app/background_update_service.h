@@ -9,8 +9,8 @@
 #include <QPointer>
 
 #include "app/update_client.h"
-#include "app/update_service.h"
 #include "app/updater.h"
+#include "gui/update_service.h"
 
 namespace nuobobo::app {
 
@@ -22,7 +22,7 @@ class UpdateJob;
 // come back as this object's signals on its own thread. Whatever a job
 // throws becomes a failure signal with the sentence of that step, so no
 // updater failure reaches the fatal handler.
-class BackgroundUpdateService final : public UpdateService {
+class BackgroundUpdateService final : public gui::UpdateService {
   Q_OBJECT
 
  public:

@@ -12,12 +12,12 @@
 #include <optional>
 #include <stdexcept>
 
-#include <QMetaType>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
 
 #include "core/json_file.h"
+#include "core/update_info.h"
 
 namespace nuobobo::app {
 
@@ -41,9 +41,6 @@ inline constexpr double CHECK_TIMEOUT_SECONDS = 12.0;
 // Per blocking network operation of a download.
 inline constexpr double DOWNLOAD_TIMEOUT_SECONDS = 30.0;
 inline constexpr qint64 DOWNLOAD_CHUNK_BYTES = 262144;
-inline constexpr double CHECK_INTERVAL_SECONDS = 86400.0;
-inline constexpr int FIRST_AUTO_CHECK_MS = 10000;
-inline constexpr int INSTALL_QUIT_DELAY_MS = 500;
 // How long quitting waits for running update threads.
 inline constexpr std::chrono::milliseconds UPDATE_SHUTDOWN_WAIT{3000};
 
@@ -59,7 +56,6 @@ inline constexpr char UNTRUSTED_URL[] = "安装包下载地址不受信任。";
 inline constexpr char CANNOT_CONNECT[] = "暂时无法连接 GitHub 检查更新。";
 inline constexpr char DOWNLOAD_FAILED[] = "下载安装包失败，请稍后重试。";
 inline constexpr char DIGEST_MISMATCH[] = "下载完成，但安装包校验失败，文件已丢弃。";
-inline constexpr char WINDOWS_ONLY[] = "自动安装目前仅支持 Windows。";
 inline constexpr char BAD_INSTALLER[] = "更新安装包不存在或文件名无效。";
 }  // namespace update_text
 
@@ -74,18 +70,7 @@ class UpdateError final : public std::runtime_error {
   QString message() const { return QString::fromUtf8(what()); }
 };
 
-// One newer release.
-struct UpdateInfo final {
-  QString version;         // "major.minor.patch", plain decimal
-  QString tag_name;        // as the feed gave it
-  QString page_url;        // "html_url", empty if absent
-  QString download_url;    // the installer's address
-  QString installer_name;  // the asset's file name
-  QString sha256;          // 64 lowercase hexadecimal digits
-  qint64 size = 0;         // published size in bytes, at least 0; informational
-
-  bool operator==(const UpdateInfo&) const = default;
-};
+using core::UpdateInfo;
 
 // A version: three numbers as plain decimal digit strings (no leading zeros,
 // "0" for zero), of any length. Ordered as number triples, first number
@@ -127,11 +112,9 @@ bool can_launch_installer();
 
 // Starts the installer as an independent process, not waited for and given
 // none of the pet's handles, with "/SILENT /SP- /NORESTART
-// /CLOSEAPPLICATIONS /RESTARTAPPLICATIONS". Throws UpdateError: WINDOWS_ONLY
-// off Windows, BAD_INSTALLER for a path installer_to_launch refuses, or a
+// /CLOSEAPPLICATIONS /RESTARTAPPLICATIONS". Throws UpdateError: off Windows
+// with gui::INSTALL_WINDOWS_ONLY_TEXT, BAD_INSTALLER for a path installer_to_launch refuses, or a
 // sentence naming the system's failure.
 void launch_installer(const std::filesystem::path& installer);
 
 }  // namespace nuobobo::app
-
-Q_DECLARE_METATYPE(nuobobo::app::UpdateInfo)

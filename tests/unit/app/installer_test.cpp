@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "app/updater.h"
-#include "unit/app/test_support.h"
+#include "support/temp_dir.h"
 
 namespace nuobobo::app {
 namespace {
 
-using testing::TempDir;
+using nuobobo::testing::TempDir;
 
 QString refusal(const std::filesystem::path& path) {
   try {

@@ -9,12 +9,12 @@
 #include <QSslKey>
 #include <QSslSocket>
 
-namespace nuobobo::app::testing {
+namespace nuobobo::testing {
 
 namespace {
 
 QByteArray read_fixture(const char* name) {
-  QFile file(QStringLiteral(NUOBOBO_TEST_DATA_DIR "/tls/") + QString::fromLatin1(name));
+  QFile file(QStringLiteral(NUOBOBO_SOURCE_DIR "/tests/data/tls/") + QString::fromLatin1(name));
   if (!file.open(QIODevice::ReadOnly)) {
     throw std::runtime_error(std::string("missing TLS fixture ") + name);
   }
@@ -143,4 +143,4 @@ void LoopbackHttpsServer::serve(QSslSocket* socket) {
   }
 }
 
-}  // namespace nuobobo::app::testing
+}  // namespace nuobobo::testing

@@ -12,7 +12,7 @@
 
 class QSslSocket;
 
-namespace nuobobo::app::testing {
+namespace nuobobo::testing {
 
 // The throwaway certificate of the loopback server (tests/data/tls): valid
 // for 127.0.0.1, 127.0.0.2 and 127.0.0.3 and trusted by nothing but tests.
@@ -71,4 +71,4 @@ class LoopbackHttpsServer final : public QObject {
   int connections_ = 0;
 };
 
-}  // namespace nuobobo::app::testing
+}  // namespace nuobobo::testing

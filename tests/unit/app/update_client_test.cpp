@@ -15,14 +15,14 @@
 #include "app/update_client.h"
 #include "app/updater.h"
 #include "unit/app/loopback_https_server.h"
-#include "unit/app/test_support.h"
+#include "support/temp_dir.h"
 
 namespace nuobobo::app {
 namespace {
 
-using testing::CannedResponse;
-using testing::LoopbackHttpsServer;
-using testing::TempDir;
+using nuobobo::testing::CannedResponse;
+using nuobobo::testing::LoopbackHttpsServer;
+using nuobobo::testing::TempDir;
 
 const QByteArray LATEST_PATH = "/repos/nuobobo/test-feed/releases/latest";
 const QByteArray INSTALLER_PATH =

@@ -9,7 +9,7 @@
 #include <QTcpServer>
 
 #include "app/update_client.h"
-#include "unit/app/test_support.h"
+#include "support/temp_dir.h"
 
 namespace nuobobo::app {
 namespace {

@@ -15,14 +15,14 @@
 #include "app/background_update_service.h"
 #include "app/update_client.h"
 #include "unit/app/loopback_https_server.h"
-#include "unit/app/test_support.h"
+#include "support/temp_dir.h"
 
 namespace nuobobo::app {
 namespace {
 
-using testing::CannedResponse;
-using testing::LoopbackHttpsServer;
-using testing::TempDir;
+using nuobobo::testing::CannedResponse;
+using nuobobo::testing::LoopbackHttpsServer;
+using nuobobo::testing::TempDir;
 
 const QByteArray LATEST_PATH = "/repos/nuobobo/test-feed/releases/latest";
 const QByteArray INSTALLER_PATH = "/download/Tidepool-Pal-Setup-v0.3.0.exe";
@@ -65,10 +65,10 @@ class UpdateServiceTest : public ::testing::Test {
 
 TEST_F(UpdateServiceTest, SecondCheckWhileOneRunsIsRefused) {
   server_.route(LATEST_PATH, CannedResponse::json(R"({"tag_name": "v0.2.0"})"));
-  QSignalSpy checked(&service_, &UpdateService::checked);
+  QSignalSpy checked(&service_, &gui::UpdateService::checked);
   QThread* delivered_on = nullptr;
   QObject receiver;
-  QObject::connect(&service_, &UpdateService::checked, &receiver,
+  QObject::connect(&service_, &gui::UpdateService::checked, &receiver,
                    [&] { delivered_on = QThread::currentThread(); });
 
   ASSERT_TRUE(service_.check_async(true));
@@ -91,7 +91,7 @@ TEST_F(UpdateServiceTest, SecondCheckWhileOneRunsIsRefused) {
 
 TEST_F(UpdateServiceTest, CheckFailureCarriesTheSentenceAndTheManualFlag) {
   server_.route(LATEST_PATH, CannedResponse::json("{}", 403));
-  QSignalSpy failed(&service_, &UpdateService::check_failed);
+  QSignalSpy failed(&service_, &gui::UpdateService::check_failed);
 
   ASSERT_TRUE(service_.check_async(false));
   ASSERT_TRUE(failed.wait(WAIT_MS));
@@ -103,7 +103,7 @@ TEST_F(UpdateServiceTest, CheckFailureCarriesTheSentenceAndTheManualFlag) {
 TEST_F(UpdateServiceTest, DownloadReportsTheVerifiedInstaller) {
   const QByteArray bytes(300000, 'i');
   server_.route(INSTALLER_PATH, CannedResponse::bytes(bytes));
-  QSignalSpy downloaded(&service_, &UpdateService::downloaded);
+  QSignalSpy downloaded(&service_, &gui::UpdateService::downloaded);
 
   ASSERT_TRUE(service_.download_async(info(bytes)));
   EXPECT_FALSE(service_.download_async(info(bytes)));
@@ -120,7 +120,7 @@ TEST_F(UpdateServiceTest, DownloadReportsTheVerifiedInstaller) {
 
 TEST_F(UpdateServiceTest, FailureOutsideTheNetworkIsReportedNotFatal) {
   testing::write_text(dir_.path() / "updates", "a file where the directory belongs");
-  QSignalSpy failed(&service_, &UpdateService::download_failed);
+  QSignalSpy failed(&service_, &gui::UpdateService::download_failed);
 
   ASSERT_TRUE(service_.download_async(info("bytes")));
   ASSERT_TRUE(failed.wait(WAIT_MS));
@@ -138,9 +138,9 @@ TEST_F(UpdateServiceTest, ShutdownStopsARunningDownloadAndDeletesThePartialFile)
   CannedResponse silent;
   silent.end = CannedResponse::End::SILENT;
   server_.route(LATEST_PATH, silent);
-  QSignalSpy downloaded(&service_, &UpdateService::downloaded);
-  QSignalSpy download_failed(&service_, &UpdateService::download_failed);
-  QSignalSpy check_failed(&service_, &UpdateService::check_failed);
+  QSignalSpy downloaded(&service_, &gui::UpdateService::downloaded);
+  QSignalSpy download_failed(&service_, &gui::UpdateService::download_failed);
+  QSignalSpy check_failed(&service_, &gui::UpdateService::check_failed);
 
   ASSERT_TRUE(service_.download_async(info(QByteArray(600000, 'i'))));
   ASSERT_TRUE(service_.check_async(false));
