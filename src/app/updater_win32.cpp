@@ -9,6 +9,9 @@ namespace nuobobo::app {
 
 namespace {
 
+// ERROR_ELEVATION_REQUIRED, missing from older SDK headers.
+constexpr DWORD ELEVATION_REQUIRED = 740;
+
 constexpr wchar_t INSTALLER_SWITCHES[] =
     L"/SILENT /SP- /NORESTART /CLOSEAPPLICATIONS /RESTARTAPPLICATIONS";
 
@@ -56,7 +59,7 @@ void launch_installer(const std::filesystem::path& installer) {
     return;
   }
   const DWORD error = GetLastError();
-  if (error == ERROR_ELEVATION_REQUIRED) {
+  if (error == ELEVATION_REQUIRED) {
     shell_execute(program, directory);
     return;
   }

@@ -44,7 +44,8 @@ struct SeenRequest final {
 };
 
 // A small HTTP/1.1 server over TLS on one loopback address, serving canned
-// responses by path on the thread that owns it. Unknown paths answer 404.
+// responses by path on the thread that owns it (moveToThread moves the
+// listening server and its connections along). Unknown paths answer 404.
 class LoopbackHttpsServer final : public QObject {
   Q_OBJECT
 
@@ -64,7 +65,7 @@ class LoopbackHttpsServer final : public QObject {
   void accept_connections();
   void serve(QSslSocket* socket);
 
-  QSslServer server_;
+  QSslServer server_{this};
   QString host_;
   std::map<QByteArray, CannedResponse> routes_;
   QList<SeenRequest> requests_;
