@@ -115,8 +115,10 @@ bool is_success(int status) { return status >= 200 && status < 300; }
 FetchResult fetch(QNetworkRequest request, const std::function<bool(const QUrl&)>& allow_hop,
                   Cancellation* cancel, const std::function<bool(QNetworkReply&)>& reader) {
   QNetworkAccessManager manager;
-  // Nothing this manager sends may be redirected to a less safe scheme; the
-  // requests below narrow that further, hop by hop.
+  // Never to a less safe scheme, for any request that names no policy. This
+  // request names a stricter one: every hop waits for allow_hop (HTTPS,
+  // allowed origins). Qt's own policies cannot limit hosts: they follow a hop
+  // before reporting it, so aborting on redirected() comes too late.
   manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
   manager.setAutoDeleteReplies(false);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
