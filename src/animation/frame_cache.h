@@ -17,7 +17,7 @@ namespace nuobobo::animation {
 class FrameCache final {
  public:
   // Enough for the clips of one size that play within a few seconds.
-  static constexpr std::size_t DEFAULT_BUDGET_BYTES = 12u * 1024u * 1024u;
+  static constexpr std::size_t DEFAULT_BUDGET_BYTES = 8u * 1024u * 1024u;
 
   explicit FrameCache(std::size_t budget_bytes = DEFAULT_BUDGET_BYTES);
 

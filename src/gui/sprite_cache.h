@@ -17,7 +17,7 @@ namespace nuobobo::gui {
 // so few entries are in use at a time; the oldest go beyond `capacity`.
 class SpriteCache final {
  public:
-  static constexpr std::size_t DEFAULT_CAPACITY = 32;
+  static constexpr std::size_t DEFAULT_CAPACITY = 12;
 
   explicit SpriteCache(std::size_t capacity = DEFAULT_CAPACITY) : capacity_(capacity) {}
 
