@@ -11,10 +11,13 @@ namespace nuobobo::platform {
 
 // Where the program's own top-level windows take pointer input: only where
 // something is painted, or nowhere (click-through). Windows are named by
-// their native handle (QWidget::winId()); a native window made anew (a flag
-// change can do that) has a new handle and starts without either. Each
-// call's comment gives the neutral answer, which is what a desktop without
-// the facility gives.
+// their native handle (QWidget::winId()); a native window made anew has a
+// new handle and starts without either. On X11 click-through is the
+// QWindow's WindowTransparentForInput flag: a later QWidget::setWindowFlags
+// puts the widget's own flags back when the widget is shown again, which
+// ends click-through, so set it again after such a change. Each call's
+// comment gives the neutral answer, which is what a desktop without the
+// facility gives.
 class WindowInput {
  public:
   WindowInput() = default;
