@@ -264,7 +264,9 @@ xcb_window_t X11Connection::active_window() const {
 
 QString X11Connection::window_name(xcb_window_t window) const {
   constexpr std::uint32_t MAX_UNITS = MAX_NAME_BYTES / 4;
-  auto net_name = ask_property(window, X11Atom::NET_WM_NAME, atom(X11Atom::UTF8_STRING), MAX_UNITS);
+  // Any type: a property of another type than asked for comes back empty,
+  // and a client that wrote its name in the wrong type still has WM_NAME.
+  auto net_name = ask_property(window, X11Atom::NET_WM_NAME, XCB_ATOM_ANY, MAX_UNITS);
   auto wm_name = ask_property(window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, MAX_UNITS);
   const xcb_atom_t utf8 = atom(X11Atom::UTF8_STRING);
   const xcb_atom_t compound = atom(X11Atom::COMPOUND_TEXT);
@@ -281,7 +283,7 @@ QString X11Connection::window_name(xcb_window_t window) const {
 
 std::uint32_t X11Connection::local_pid(xcb_window_t window) const {
   auto pid = ask_property(window, X11Atom::NET_WM_PID, XCB_ATOM_CARDINAL, 1);
-  auto machine = ask_property(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 64);
+  auto machine = ask_property(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_ANY, 64);
   const auto pid_values = pid.take().value_or(X11Property{}).values32();
   const auto machine_value = machine.take();
   if (pid_values.empty() || pid_values[0] == 0 || pid_values[0] > INT_MAX) {
