@@ -128,8 +128,12 @@ class X11DesktopApi final : public DesktopApi {
   // A monitor's handle is its place in the server's list, plus one; the
   // window's monitor is the one it overlaps most.
   std::uintptr_t monitor_from_window(WindowHandle window, std::uint32_t flags) const override {
+    if (window_id(window) == 0) {
+      return 0;
+    }
+    X11FrameRequest frame(*x_, window_id(window));
     const auto monitors = x_->monitors();
-    const auto rect = window_id(window) == 0 ? std::nullopt : x_->frame_rect(window_id(window));
+    const auto rect = frame.take();
     if (monitors.empty() || !rect) {
       return 0;
     }

@@ -37,6 +37,8 @@ class X11WindowRectReader final : public WindowRectReader {
     auto net_state = x_->ask_property(window, X11Atom::NET_WM_STATE, XCB_ATOM_ATOM);
     auto wm_state = x_->ask_property(window, X11Atom::WM_STATE, XCB_ATOM_ANY, 2);
     const auto attributes_cookie = xcb_get_window_attributes(c, window);
+    X11PidRequest pid(*x_, window);
+    X11FrameRequest frame_request(*x_, window);
 
     auto listed = stacking.take();
     if (!listed) {
@@ -68,10 +70,10 @@ class X11WindowRectReader final : public WindowRectReader {
         on_desktop[0] != current[0]) {
       return std::nullopt;
     }
-    if (x_->local_pid(window) == own_pid_) {
+    if (pid.take() == own_pid_) {
       return std::nullopt;
     }
-    const auto frame = x_->frame_rect(window);
+    const auto frame = frame_request.take();
     if (!frame || frame->right <= frame->left || frame->bottom <= frame->top) {
       return std::nullopt;
     }

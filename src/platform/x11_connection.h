@@ -101,6 +101,41 @@ struct X11Rect final {
   bool operator==(const X11Rect&) const = default;
 };
 
+class X11Connection;
+
+// A pending read of a window's outer rectangle (X11Connection::frame_rect).
+class X11FrameRequest final {
+ public:
+  X11FrameRequest(const X11Connection& x, xcb_window_t window);
+  X11FrameRequest(const X11FrameRequest&) = delete;
+  X11FrameRequest& operator=(const X11FrameRequest&) = delete;
+  ~X11FrameRequest();
+
+  std::optional<X11Rect> take();
+
+ private:
+  xcb_connection_t* connection_;
+  xcb_get_geometry_cookie_t geometry_;
+  xcb_translate_coordinates_cookie_t origin_;
+  X11PropertyRequest extents_;
+  bool pending_ = true;
+};
+
+// A pending read of a window's process id (X11Connection::local_pid).
+class X11PidRequest final {
+ public:
+  X11PidRequest(const X11Connection& x, xcb_window_t window);
+  X11PidRequest(const X11PidRequest&) = delete;
+  X11PidRequest& operator=(const X11PidRequest&) = delete;
+
+  std::uint32_t take();
+
+ private:
+  const X11Connection& x_;
+  X11PropertyRequest pid_;
+  X11PropertyRequest machine_;
+};
+
 // The text of a window-name property: UTF8_STRING as UTF-8, STRING as
 // Latin-1, COMPOUND_TEXT only while it holds no escape sequence (then it is
 // Latin-1 too). Anything else, or a format other than 8, reads as nullopt.
@@ -163,11 +198,11 @@ class X11Connection final {
   QString window_name(xcb_window_t window) const;
   // _NET_WM_PID when the window's WM_CLIENT_MACHINE (if set) is this host;
   // 0 when either says the id is not one of this machine's.
-  std::uint32_t local_pid(xcb_window_t window) const;
+  std::uint32_t local_pid(xcb_window_t window) const { return X11PidRequest(*this, window).take(); }
   // The window's outer rectangle on the screen: its area and border plus
   // the frame the window manager drew around it. nullopt when the window does
   // not exist.
-  std::optional<X11Rect> frame_rect(xcb_window_t window) const;
+  std::optional<X11Rect> frame_rect(xcb_window_t window) const { return X11FrameRequest(*this, window).take(); }
   // Whether the window's _NET_WM_STATE holds the state atom.
   bool has_state(xcb_window_t window, X11Atom state) const;
   // The monitors (RandR), or the whole screen as one when RandR has none.

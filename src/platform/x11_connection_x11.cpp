@@ -281,11 +281,14 @@ QString X11Connection::window_name(xcb_window_t window) const {
   return {};
 }
 
-std::uint32_t X11Connection::local_pid(xcb_window_t window) const {
-  auto pid = ask_property(window, X11Atom::NET_WM_PID, XCB_ATOM_CARDINAL, 1);
-  auto machine = ask_property(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_ANY, 64);
-  const auto pid_values = pid.take().value_or(X11Property{}).values32();
-  const auto machine_value = machine.take();
+X11PidRequest::X11PidRequest(const X11Connection& x, xcb_window_t window)
+    : x_(x),
+      pid_(x.ask_property(window, X11Atom::NET_WM_PID, XCB_ATOM_CARDINAL, 1)),
+      machine_(x.ask_property(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_ANY, 64)) {}
+
+std::uint32_t X11PidRequest::take() {
+  const auto pid_values = pid_.take().value_or(X11Property{}).values32();
+  const auto machine_value = machine_.take();
   if (pid_values.empty() || pid_values[0] == 0 || pid_values[0] > INT_MAX) {
     return 0;
   }
@@ -293,25 +296,38 @@ std::uint32_t X11Connection::local_pid(xcb_window_t window) const {
     const std::string_view name(reinterpret_cast<const char*>(machine_value->bytes.data()),
                                 machine_value->bytes.size());
     // A trailing zero byte is allowed by the property's text type.
-    if (!names_this_host(name.substr(0, name.find('\0')), host_name_)) {
+    if (!names_this_host(name.substr(0, name.find('\0')), x_.host_name())) {
       return 0;
     }
   }
   return pid_values[0];
 }
 
-std::optional<X11Rect> X11Connection::frame_rect(xcb_window_t window) const {
-  const auto geometry_cookie = xcb_get_geometry(connection_, window);
-  const auto origin_cookie = xcb_translate_coordinates(connection_, window, root_, 0, 0);
-  auto extents_request = ask_property(window, X11Atom::NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4);
+X11FrameRequest::X11FrameRequest(const X11Connection& x, xcb_window_t window)
+    : connection_(x.get()),
+      geometry_(xcb_get_geometry(connection_, window)),
+      origin_(xcb_translate_coordinates(connection_, window, x.root(), 0, 0)),
+      extents_(x.ask_property(window, X11Atom::NET_FRAME_EXTENTS, XCB_ATOM_CARDINAL, 4)) {}
+
+X11FrameRequest::~X11FrameRequest() {
+  if (pending_) {
+    xcb_discard_reply(connection_, geometry_.sequence);
+    xcb_discard_reply(connection_, origin_.sequence);
+  }
+}
+
+std::optional<X11Rect> X11FrameRequest::take() {
+  if (!pending_) {
+    return std::nullopt;
+  }
+  pending_ = false;
   xcb_generic_error_t* error = nullptr;
-  const auto geometry = xcb_reply(xcb_get_geometry_reply(connection_, geometry_cookie, &error));
+  const auto geometry = xcb_reply(xcb_get_geometry_reply(connection_, geometry_, &error));
   std::free(error);
   error = nullptr;
-  const auto origin =
-      xcb_reply(xcb_translate_coordinates_reply(connection_, origin_cookie, &error));
+  const auto origin = xcb_reply(xcb_translate_coordinates_reply(connection_, origin_, &error));
   std::free(error);
-  const auto extents = extents_request.take().value_or(X11Property{}).values32();
+  const auto extents = extents_.take().value_or(X11Property{}).values32();
   if (geometry == nullptr || origin == nullptr) {
     return std::nullopt;
   }
