@@ -1,6 +1,7 @@
 #include "platform/window_input.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace nuobobo::platform {
 namespace {
@@ -18,26 +19,30 @@ struct Run final {
   bool operator==(const Run&) const = default;
 };
 
-int alpha(std::uint32_t pixel) {
-  return static_cast<int>(pixel >> 24);
-}
-
-// The runs of painted pixels in one row.
-void painted_runs(std::span<const std::uint32_t> row, int min_alpha, std::vector<Run>& runs) {
+// The runs of painted pixels in one row: first each pixel's verdict in one
+// tight pass, then the edges between them found with memchr.
+void painted_runs(std::span<const std::uint32_t> row, std::uint32_t min_alpha, std::vector<unsigned char>& painted,
+                  std::vector<Run>& runs) {
   runs.clear();
-  const int width = static_cast<int>(row.size());
-  int x = 0;
-  while (x < width) {
-    while (x < width && alpha(row[static_cast<std::size_t>(x)]) < min_alpha) {
-      ++x;
+  const std::size_t width = row.size();
+  painted.resize(width);
+  for (std::size_t x = 0; x < width; ++x) {
+    painted[x] = (row[x] >> 24) >= min_alpha ? 1 : 0;
+  }
+  const unsigned char* begin = painted.data();
+  const unsigned char* end = begin + width;
+  const unsigned char* at = begin;
+  while (at < end) {
+    const auto* start = static_cast<const unsigned char*>(std::memchr(at, 1, static_cast<std::size_t>(end - at)));
+    if (start == nullptr) {
+      break;
     }
-    const int start = x;
-    while (x < width && alpha(row[static_cast<std::size_t>(x)]) >= min_alpha) {
-      ++x;
+    const auto* stop = static_cast<const unsigned char*>(std::memchr(start, 0, static_cast<std::size_t>(end - start)));
+    if (stop == nullptr) {
+      stop = end;
     }
-    if (x > start) {
-      runs.push_back(Run{start, x});
-    }
+    runs.push_back(Run{static_cast<int>(start - begin), static_cast<int>(stop - begin)});
+    at = stop;
   }
 }
 
@@ -55,7 +60,8 @@ std::vector<ScreenRect> painted_rects(std::span<const std::uint32_t> pixels, int
       pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     return rects;
   }
-  const int threshold = std::clamp(min_alpha, 1, 255);
+  const auto threshold = static_cast<std::uint32_t>(std::clamp(min_alpha, 1, 255));
+  std::vector<unsigned char> painted;
   std::vector<Run> band;
   std::vector<Run> row;
   int band_top = 0;
@@ -66,7 +72,7 @@ std::vector<ScreenRect> painted_rects(std::span<const std::uint32_t> pixels, int
   };
   const auto row_width = static_cast<std::size_t>(width);
   for (int y = 0; y < height; ++y) {
-    painted_runs(pixels.subspan(static_cast<std::size_t>(y) * row_width, row_width), threshold, row);
+    painted_runs(pixels.subspan(static_cast<std::size_t>(y) * row_width, row_width), threshold, painted, row);
     if (row != band) {
       close_band(y);
       band.swap(row);
