@@ -80,12 +80,18 @@ inline bool is_client(const X11Connection& x, xcb_window_t window) {
   return std::find(clients.begin(), clients.end(), window) != clients.end();
 }
 
-// Qt's connection, or a failed test when the program does not run on xcb.
+bool wait_for_window_manager(const std::shared_ptr<const X11Connection>& x);
+
+// Qt's connection, or a failed test when the program does not run on xcb;
+// once the window manager takes new windows.
 inline std::shared_ptr<X11Connection> application_connection() {
   auto connection = X11Connection::of_application();
   EXPECT_NE(connection, nullptr) << "the X11 tests run on a display with QT_QPA_PLATFORM=xcb "
                                     "(scripts/with-display); the platform is "
                                  << QGuiApplication::platformName().toStdString();
+  if (connection != nullptr) {
+    EXPECT_TRUE(wait_for_window_manager(connection)) << "the window manager takes no windows";
+  }
   return connection;
 }
 
@@ -176,5 +182,18 @@ class XClient final {
   QString output_;
   xcb_window_t window_ = 0;
 };
+
+// openbox announces itself before it manages windows, and a window mapped in
+// between is never shown: map windows until one is managed.
+inline bool wait_for_window_manager(const std::shared_ptr<const X11Connection>& x) {
+  static bool ready = false;
+  for (int attempt = 0; attempt < 20 && !ready; ++attempt) {
+    XClient probe(x, QStringLiteral(NUOBOBO_X11_TEST_WINDOW), {QStringLiteral("--title"), QStringLiteral("probe")});
+    ready = wait_until([&] { return !probe.lines_starting(QStringLiteral("ready ")).isEmpty(); },
+                       std::chrono::milliseconds(500)) &&
+            probe.wait_for_title(QStringLiteral("probe"));
+  }
+  return ready;
+}
 
 }  // namespace nuobobo::platform::testing
