@@ -21,6 +21,14 @@ bool FullscreenDetector::is_fullscreen(platform::WindowHandle window) const {
   if (desktop_ == nullptr || window == 0) {
     return false;
   }
+  // The desktop covers its monitor without a frame, yet nothing is in front
+  // of the user then.
+  if (desktop_->is_desktop_window(window)) {
+    return false;
+  }
+  if (desktop_->fullscreen_state(window)) {
+    return true;
+  }
   if (has_window_frame(desktop_->window_long(window, STYLE_INDEX))) {
     return false;
   }

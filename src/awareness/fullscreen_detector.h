@@ -14,8 +14,9 @@ bool covers_monitor(const platform::ScreenRect& window, const platform::ScreenRe
 // Whether the style has a title bar or a sizing border.
 bool has_window_frame(std::intptr_t style);
 
-// Tells whether a window covers its whole monitor without a frame. Where the
-// desktop functions are missing every window answers false.
+// Tells whether a window is full-screen: marked so by the desktop, or
+// covering its whole monitor without a frame. The desktop itself never is.
+// Where the desktop functions are missing every window answers false.
 class FullscreenDetector final {
  public:
   static constexpr std::uint32_t MONITOR_NEAREST = 2;       // monitor nearest to the window

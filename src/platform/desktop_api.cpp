@@ -17,6 +17,8 @@ class NeutralDesktopApi final : public DesktopApi {
   std::optional<MonitorInfo> monitor_info(std::uintptr_t) const override { return std::nullopt; }
   std::optional<std::uint32_t> last_input_tick() const override { return std::nullopt; }
   std::uint32_t tick_count() const override { return 0; }
+  bool is_desktop_window(WindowHandle) const override { return false; }
+  bool fullscreen_state(WindowHandle) const override { return false; }
 };
 
 }  // namespace

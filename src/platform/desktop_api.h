@@ -48,6 +48,15 @@ class DesktopApi {
   virtual std::optional<std::uint32_t> last_input_tick() const = 0;
   // Milliseconds since the system started, wrapping at 2^32. Neutral: 0.
   virtual std::uint32_t tick_count() const = 0;
+
+  // Whether the window is the desktop itself (its background and icons):
+  // Windows' shell window and its "Progman" and "WorkerW" windows, an X11
+  // window of type _NET_WM_WINDOW_TYPE_DESKTOP or the root. It covers its
+  // monitor without a frame, yet is no full-screen application. Neutral: false.
+  virtual bool is_desktop_window(WindowHandle window) const = 0;
+  // Whether the desktop itself marks the window full-screen (X11:
+  // _NET_WM_STATE_FULLSCREEN; Windows keeps no such mark). Neutral: false.
+  virtual bool fullscreen_state(WindowHandle window) const = 0;
 };
 
 // The implementation that answers neutrally everywhere.
@@ -57,5 +66,6 @@ std::shared_ptr<const DesktopApi> neutral_desktop_api();
 // The Windows desktop functions (user32, kernel32).
 std::shared_ptr<const DesktopApi> win32_desktop_api();
 #endif
+// The X11 implementation is made from a connection: platform/x11.h.
 
 }  // namespace nuobobo::platform

@@ -12,6 +12,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <vector>
 
 namespace nuobobo::platform {
@@ -122,6 +124,24 @@ class WindowsDesktopApi final : public DesktopApi {
   }
 
   std::uint32_t tick_count() const override { return static_cast<std::uint32_t>(GetTickCount()); }
+
+  bool is_desktop_window(WindowHandle window) const override {
+    const HWND hwnd = to_hwnd(window);
+    if (hwnd == nullptr) {
+      return false;
+    }
+    if (hwnd == GetShellWindow() || hwnd == GetDesktopWindow()) {
+      return true;
+    }
+    // The desktop's icons and wallpaper live in explorer's "Progman" window
+    // and, once the wallpaper changed, in "WorkerW" windows behind it.
+    std::array<wchar_t, 16> name{};
+    const int length = GetClassNameW(hwnd, name.data(), static_cast<int>(name.size()));
+    const std::wstring_view window_class(name.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
+    return window_class == L"Progman" || window_class == L"WorkerW";
+  }
+
+  bool fullscreen_state(WindowHandle) const override { return false; }
 };
 
 static_assert(sizeof(RECT) == 16);

@@ -19,6 +19,8 @@ class FakeDesktopApi final : public platform::DesktopApi {
     std::uint32_t pid = 0;
     std::intptr_t style = 0;
     std::optional<platform::ScreenRect> rect;
+    bool desktop = false;            // the desktop itself
+    bool marked_fullscreen = false;  // the desktop's own full-screen mark
   };
 
   bool available() const override { return true; }
@@ -84,6 +86,16 @@ class FakeDesktopApi final : public platform::DesktopApi {
     return last_input;
   }
   std::uint32_t tick_count() const override { return tick; }
+
+  bool is_desktop_window(platform::WindowHandle window) const override {
+    const auto found = windows.find(window);
+    return found != windows.end() && found->second.desktop;
+  }
+
+  bool fullscreen_state(platform::WindowHandle window) const override {
+    const auto found = windows.find(window);
+    return found != windows.end() && found->second.marked_fullscreen;
+  }
 
   // Puts a window in front.
   void show(platform::WindowHandle handle, Window window) {

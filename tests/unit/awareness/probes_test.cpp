@@ -130,6 +130,35 @@ TEST(FullscreenDetector, FramelessWindowCoveringTheMonitorIsFullscreen) {
   }
 }
 
+TEST(FullscreenDetector, TheDesktopIsNeverFullscreenAndTheDesktopsOwnMarkIs) {
+  struct Case {
+    const char* name;
+    FakeDesktopApi::Window window;
+    bool expected;
+  };
+  const platform::ScreenRect monitor{0, 0, 1920, 1080};
+  const std::array cases = {
+      // Borderless and covering the monitor: the desktop's background.
+      Case{"the desktop", {.title = {}, .pid = 1, .style = POPUP_VISIBLE, .rect = monitor, .desktop = true}, false},
+      Case{"the desktop, even when marked",
+           {.title = {}, .pid = 1, .style = 0, .rect = monitor, .desktop = true, .marked_fullscreen = true}, false},
+      Case{"marked, framed and small",
+           {.title = {}, .pid = 1, .style = CAPTION, .rect = platform::ScreenRect{0, 0, 800, 600},
+            .desktop = false, .marked_fullscreen = true},
+           true},
+      Case{"marked, rectangle unreadable",
+           {.title = {}, .pid = 1, .style = 0, .rect = std::nullopt, .desktop = false, .marked_fullscreen = true},
+           true},
+      Case{"an application covering the monitor", {.title = {}, .pid = 1, .style = POPUP_VISIBLE, .rect = monitor},
+           true},
+  };
+  for (const Case& c : cases) {
+    auto desktop = std::make_shared<FakeDesktopApi>();
+    desktop->show(42, c.window);
+    EXPECT_EQ(FullscreenDetector(desktop).is_fullscreen(42), c.expected) << c.name;
+  }
+}
+
 TEST(FullscreenDetector, AsksForTheNearestMonitorAndFailsClosed) {
   auto desktop = std::make_shared<FakeDesktopApi>();
   desktop->show(42, {.title = {}, .pid = 1, .style = 0, .rect = platform::ScreenRect{0, 0, 1920, 1080}});
