@@ -1,7 +1,7 @@
 // Renders a sheet of pet-window paints (poses, decorations, bubbles, blends)
 // into one PNG for looking at the renderer's output.
 //
-//   nuobobo_gallery [--out gallery.png] [--scale 2] [--frame some_frame.png]
+//   nuobobo_gallery [--out gallery.png] [--scale 2] [--assets <assets dir>] [--panel N]
 
 #include <QCommandLineParser>
 #include <QFont>
@@ -9,19 +9,22 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "animation/asset_registry.h"
 #include "animation/player.h"
 #include "gui/bubble.h"
 #include "gui/renderer.h"
-#include "sample_frame.h"
 
 namespace {
 
-using nuobobo::animation::Anchor;
-using nuobobo::animation::ClipFrame;
+using nuobobo::animation::AnimationClip;
+using nuobobo::animation::AssetRegistry;
+using nuobobo::animation::PetAction;
 using nuobobo::animation::PlayerSnapshot;
 using nuobobo::animation::RenderLayer;
 using nuobobo::gui::Bubble;
@@ -42,16 +45,6 @@ struct Panel final {
   Bubble bubble;
   bool reduced_motion = false;
 };
-
-RenderLayer layer_of(const QPixmap& pixmap, Anchor anchor = {}, bool mirrored = false,
-                     const std::string& asset = "sample") {
-  RenderLayer layer;
-  layer.frame = nuobobo::animation::in_memory_frame(QStringLiteral("sample"), pixmap);
-  layer.anchor = std::move(anchor);
-  layer.mirrored = mirrored;
-  layer.asset_id = asset;
-  return layer;
-}
 
 PlayerSnapshot posed(const RenderLayer& layer, const std::string& effect, double elapsed) {
   PlayerSnapshot snapshot;
@@ -99,65 +92,70 @@ int main(int argc, char** argv) {
   const QCommandLineOption scale_option(QStringLiteral("scale"),
                                         QStringLiteral("Device pixel ratio of the sheet."),
                                         QStringLiteral("factor"), QStringLiteral("1"));
-  const QCommandLineOption frame_option(QStringLiteral("frame"),
-                                        QStringLiteral("A real sprite frame to show as well."),
-                                        QStringLiteral("png"));
+  const QCommandLineOption assets_option(QStringLiteral("assets"),
+                                         QStringLiteral("The assets directory whose frames the tiles show."),
+                                         QStringLiteral("dir"), QStringLiteral(NUOBOBO_ASSETS_DIR));
   const QCommandLineOption panel_option(QStringLiteral("panel"),
                                         QStringLiteral("Render only the panel with this index."),
                                         QStringLiteral("index"));
-  parser.addOptions({out_option, scale_option, frame_option, panel_option});
+  parser.addOptions({out_option, scale_option, assets_option, panel_option});
   parser.process(app);
   const double scale = std::max(1.0, parser.value(scale_option).toDouble());
 
-  const QPixmap frame = nuobobo::tools::sample_frame(DISPLAY_HEIGHT);
-  const QPixmap pink = nuobobo::tools::sample_frame(DISPLAY_HEIGHT, QColor(255, 226, 232));
-  const RenderLayer ground = layer_of(frame);
-  const RenderLayer dragged = layer_of(frame, Anchor{"drag", 0.5, 0.5});
-  const RenderLayer sleeping = layer_of(frame, Anchor{"sleep", 0.5, 0.6});
+  // Every tile shows a real frame of the shipped artwork, placed by its
+  // action's anchor, under the effect being shown.
+  std::unique_ptr<AssetRegistry> registry;
+  try {
+    registry = std::make_unique<AssetRegistry>(std::filesystem::path(parser.value(assets_option).toStdString()));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  const auto real = [&](PetAction action, int index, const char* direction = "down", bool mirrored = false) {
+    const AnimationClip clip = registry->clip_for(action, DISPLAY_HEIGHT, direction);
+    RenderLayer layer;
+    layer.frame = clip.frames.at(static_cast<std::size_t>(index) % clip.frames.size());
+    layer.action = clip.action;
+    layer.anchor = clip.anchor;
+    layer.mirrored = mirrored;
+    layer.asset_id = clip.asset_id;
+    return layer;
+  };
+  const RenderLayer idle = real(PetAction::IDLE, 0);
 
   std::vector<Panel> panels;
-  panels.push_back({QStringLiteral("breath 0.7s"), posed(ground, "breath", 0.7), {}, false});
-  panels.push_back({QStringLiteral("talk + spoken"), posed(ground, "talk", 0.2),
+  panels.push_back({QStringLiteral("breath 0.7s"), posed(idle, "breath", 0.7), {}, false});
+  panels.push_back({QStringLiteral("talk + spoken"), posed(real(PetAction::TALKING, 1), "talk", 0.2),
                     spoken("你好呀～今天也要开心哦"), false});
-  panels.push_back(
-      {QStringLiteral("think + inner"), posed(ground, "think", 0.4), inner("今天吃什么呢"), false});
-  panels.push_back({QStringLiteral("bounce, 3-line text"), posed(ground, "bounce", 0.23),
+  panels.push_back({QStringLiteral("think + inner"), posed(real(PetAction::THINKING, 6), "think", 0.4),
+                    inner("今天吃什么呢"), false});
+  panels.push_back({QStringLiteral("bounce, cut text"), posed(real(PetAction::HAPPY, 2), "bounce", 0.23),
                     spoken("这是一句很长很长的话，长到要换行，而且第三行不会显示出来的，看不到我"),
                     false});
-  panels.push_back({QStringLiteral("angry"), posed(ground, "angry", 0.07), spoken("哼！"), false});
-  panels.push_back({QStringLiteral("eat"), posed(ground, "eat", 0.14), {}, false});
-  panels.push_back({QStringLiteral("sweep"), posed(ground, "sweep", 0.3), {}, false});
-  panels.push_back({QStringLiteral("sleep (sleep anchor)"), posed(sleeping, "sleep", 0.5),
-                    inner("呼……"), false});
-  panels.push_back({QStringLiteral("dizzy"), posed(ground, "dizzy", 0.3), {}, false});
+  panels.push_back({QStringLiteral("angry"), posed(real(PetAction::ANGRY, 4), "angry", 0.07), spoken("哼！"),
+                    false});
+  panels.push_back({QStringLiteral("eat"), posed(real(PetAction::EATING, 3), "eat", 0.14), {}, false});
+  panels.push_back({QStringLiteral("sweep"), posed(real(PetAction::SWEEPING, 1), "sweep", 0.3), {}, false});
+  panels.push_back({QStringLiteral("sleep"), posed(real(PetAction::SLEEPING, 0), "sleep", 0.5), inner("呼……"),
+                    false});
+  panels.push_back({QStringLiteral("dizzy"), posed(real(PetAction::DIZZY, 3), "dizzy", 0.3), {}, false});
   panels.push_back(
-      {QStringLiteral("float (drag anchor)"), posed(dragged, "float", 0.2), {}, false});
-  panels.push_back({QStringLiteral("landing 0s"), posed(ground, "landing", 0.0), {}, false});
-  panels.push_back({QStringLiteral("fall 0.5s"), posed(ground, "fall", 0.5), {}, false});
+      {QStringLiteral("float (drag anchor)"), posed(real(PetAction::DRAGGING, 0), "float", 0.2), {}, false});
+  panels.push_back({QStringLiteral("landing 0s"), posed(real(PetAction::LANDING, 0), "landing", 0.0), {}, false});
+  panels.push_back({QStringLiteral("fall 0.5s"), posed(real(PetAction::FALLING, 1), "fall", 0.5), {}, false});
   {
-    PlayerSnapshot blend = posed(layer_of(pink), "breath", 0.0);
-    blend.previous = ground;
+    PlayerSnapshot blend = posed(real(PetAction::BLINK, 2), "breath", 0.0);
+    blend.previous = idle;
     blend.current_opacity = 0.5;
     blend.previous_opacity = 0.5;
     panels.push_back({QStringLiteral("crossfade 50%"), blend, {}, false});
   }
-  panels.push_back({QStringLiteral("think, reduced motion"), posed(ground, "think", 0.4),
+  panels.push_back({QStringLiteral("think, reduced motion"), posed(real(PetAction::THINKING, 6), "think", 0.4),
                     Bubble{QString::fromUtf8("淡入时刻也不透明"), NOW + 3.0, NOW, false}, true});
-  panels.push_back(
-      {QStringLiteral("walk mirrored"),
-       posed(layer_of(frame, Anchor{"ground", 0.42, 0.985}, true), "walk_placeholder", 0.13),
-       {},
-       false});
-  if (parser.isSet(frame_option)) {
-    QPixmap real(parser.value(frame_option));
-    if (real.isNull()) {
-      std::fprintf(stderr, "cannot read %s\n", qPrintable(parser.value(frame_option)));
-      return 1;
-    }
-    real = real.scaledToHeight(DISPLAY_HEIGHT, Qt::SmoothTransformation);
-    panels.push_back({QStringLiteral("real frame"), posed(layer_of(real), "breath", 0.0),
-                      spoken("我是真正的糯波波！"), false});
-  }
+  panels.push_back({QStringLiteral("walk, mirrored layer"),
+                    posed(real(PetAction::WALKING, 5, "right", true), "walk_frames", 0.13),
+                    {},
+                    false});
 
   if (parser.isSet(panel_option)) {
     const auto index = parser.value(panel_option).toULongLong();
@@ -168,7 +166,7 @@ int main(int argc, char** argv) {
     panels = {panels[index]};
   }
 
-  int widest = frame.width();
+  int widest = 0;
   for (const Panel& panel : panels) {
     widest = std::max(widest, panel.snapshot.current->frame->size.width());
   }
