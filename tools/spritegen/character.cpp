@@ -9,6 +9,7 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QTransform>
 
 #include "shapes.h"
 
@@ -44,64 +45,6 @@ QPen ink_pen(double width, QColor colour = INK) {
   return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-std::vector<QPointF> mirrored_knots(const std::vector<QPointF>& right_half) {
-  // right_half runs from the top centre down the right side to the bottom
-  // centre; the left side is its mirror image, walked back up.
-  std::vector<QPointF> knots = right_half;
-  for (std::size_t i = right_half.size() - 2; i >= 1; --i) {
-    knots.emplace_back(100.0 - right_half[i].x(), right_half[i].y());
-  }
-  return knots;
-}
-
-const std::vector<QPointF>& sitting_knots() {
-  static const std::vector<QPointF> knots = mirrored_knots({
-      {50.0, 4.2},  {61.5, 5.6},  {70.5, 10.8}, {75.5, 19.5}, {76.5, 29.5}, {74.6, 39.5},
-      {75.8, 49.0}, {80.0, 60.5}, {83.6, 73.5}, {83.4, 86.0}, {78.0, 94.8}, {66.0, 98.3},
-      {50.0, 98.6},
-  });
-  return knots;
-}
-
-const std::vector<QPointF>& lying_knots() {
-  // Same knot order as sitting_knots: top, right side, bottom, left side.
-  static const std::vector<QPointF> knots = {
-      {36.0, 52.5}, {45.0, 54.5}, {51.5, 60.5}, {58.0, 64.2}, {68.0, 65.6}, {78.0, 68.8},
-      {86.0, 74.5}, {90.0, 82.0}, {89.5, 90.0}, {84.0, 96.0}, {74.0, 98.3}, {62.0, 98.6},
-      {50.0, 98.6}, {38.0, 98.6}, {26.0, 98.3}, {16.5, 95.5}, {11.5, 88.5}, {10.5, 79.5},
-      {12.0, 70.5}, {15.0, 63.0}, {18.5, 58.0}, {22.5, 54.8}, {27.5, 52.8}, {32.0, 52.2},
-  };
-  return knots;
-}
-
-const std::vector<QPointF>& side_knots() {
-  // Facing left; from the top of the head clockwise.
-  static const std::vector<QPointF> knots = {
-      {40.0, 7.0},  {51.5, 8.6},  {59.5, 15.5}, {63.0, 26.0}, {63.6, 37.5}, {67.5, 49.0},
-      {75.0, 60.5}, {82.5, 72.0}, {87.5, 83.5}, {85.8, 93.5}, {77.0, 98.2}, {63.0, 98.6},
-      {49.0, 98.6}, {35.0, 98.4}, {24.5, 96.2}, {17.8, 88.0}, {16.0, 76.0}, {18.0, 63.0},
-      {21.5, 51.5}, {19.0, 44.5}, {13.8, 38.5}, {13.6, 31.0}, {17.5, 19.0}, {27.0, 9.8},
-  };
-  return knots;
-}
-
-std::vector<QPointF> body_knots(const Pose& pose) {
-  if (sitting_knots().size() != lying_knots().size()) {
-    std::abort();  // the two outlines must correspond knot for knot
-  }
-  std::vector<QPointF> knots = lerp(sitting_knots(), lying_knots(), ease(pose.lie));
-  if (pose.stretch_top > 0.0) {
-    // Held by the scruff: the crown is pinched up and the shoulders narrow.
-    const double s = pose.stretch_top;
-    for (auto& k : knots) {
-      const double up = std::clamp((50.0 - k.y()) / 45.0, 0.0, 1.0);
-      k.setY(k.y() - s * 4.0 * up * up);
-      k.setX(50.0 + (k.x() - 50.0) * (1.0 - s * 0.07 * up));
-    }
-    knots[0].setY(knots[0].y() - s * 2.2);
-  }
-  return knots;
-}
 
 void fill_body(QPainter& p, const QPainterPath& path, bool back) {
   const QRectF box = path.boundingRect();
@@ -164,44 +107,283 @@ void draw_gloss(QPainter& p, QPointF centre, double rx, double ry, double angle,
   p.restore();
 }
 
-// A stubby flipper: a rounded teardrop from `base` pointing at `degrees`
-// (0 = straight down, positive turning to the right on screen).
+std::vector<QPointF> mirrored_knots(const std::vector<QPointF>& right_half) {
+  // right_half runs from the top centre down the right side to the bottom
+  // centre; the left side is its mirror image, walked back up.
+  std::vector<QPointF> knots = right_half;
+  for (std::size_t i = right_half.size() - 2; i >= 1; --i) {
+    knots.emplace_back(100.0 - right_half[i].x(), right_half[i].y());
+  }
+  return knots;
+}
+
+// Sitting up, seen from the front: a round head on a short neck, the body
+// widening into a soft pear that rests on the floor.
+const std::vector<QPointF>& sitting_knots() {
+  static const std::vector<QPointF> knots = mirrored_knots({
+      {50.0, 4.2},  {61.8, 5.7},  {70.8, 11.0}, {75.8, 19.8}, {76.6, 29.5}, {74.2, 39.0},
+      {75.4, 48.5}, {79.8, 60.0}, {83.4, 73.0}, {83.4, 85.6}, {78.2, 94.6}, {66.0, 98.3},
+      {50.0, 98.6},
+  });
+  return knots;
+}
+
+const std::vector<QPointF>& lying_knots() {
+  // Same knot order as sitting_knots: top, right side, bottom, left side.
+  static const std::vector<QPointF> knots = {
+      {36.0, 52.5}, {45.0, 54.5}, {51.5, 60.5}, {58.0, 64.2}, {68.0, 65.6}, {78.0, 68.8},
+      {86.0, 74.5}, {90.0, 82.0}, {89.5, 90.0}, {84.0, 96.0}, {74.0, 98.3}, {62.0, 98.6},
+      {50.0, 98.6}, {38.0, 98.6}, {26.0, 98.3}, {16.5, 95.5}, {11.5, 88.5}, {10.5, 79.5},
+      {12.0, 70.5}, {15.0, 63.0}, {18.5, 58.0}, {22.5, 54.8}, {27.5, 52.8}, {32.0, 52.2},
+  };
+  return knots;
+}
+
+std::vector<QPointF> body_knots(const Pose& pose) {
+  if (sitting_knots().size() != lying_knots().size()) {
+    std::abort();  // the two outlines must correspond knot for knot
+  }
+  std::vector<QPointF> knots = lerp(sitting_knots(), lying_knots(), ease(pose.lie));
+  if (pose.stretch_top > 0.0) {
+    // Held by the scruff: the crown is pinched up and the shoulders narrow.
+    const double s = pose.stretch_top;
+    for (auto& k : knots) {
+      const double up = std::clamp((50.0 - k.y()) / 45.0, 0.0, 1.0);
+      k.setY(k.y() - s * 4.0 * up * up);
+      k.setX(50.0 + (k.x() - 50.0) * (1.0 - s * 0.07 * up));
+    }
+    knots[0].setY(knots[0].y() - s * 2.2);
+  }
+  if (pose.head_squash > 0.0) {
+    // A flipper-pat: the crown gives, the head spreads, the chin tucks in.
+    const double s = pose.head_squash;
+    for (auto& k : knots) {
+      const double up = std::clamp((46.0 - k.y()) / 42.0, 0.0, 1.0);
+      k.setY(k.y() + s * 5.0 * up * up);
+      k.setX(50.0 + (k.x() - 50.0) * (1.0 + s * 0.06 * up));
+    }
+  }
+  if (pose.puff > 0.0) {
+    // Huffed up: everything above the floor swells outwards.
+    const QPointF c(50.0, 62.0);
+    for (auto& k : knots) {
+      const QPointF d = k - c;
+      const double len = std::hypot(d.x(), d.y());
+      if (len > 0.0) {
+        const double grow = pose.puff * 3.2 * std::clamp((GROUND - k.y()) / 10.0, 0.0, 1.0);
+        k += d / len * grow;
+      }
+    }
+  }
+  return knots;
+}
+
+// Facing left, from the crown clockwise: the head with its soft snout, the
+// back sloping down to the tail, the belly on the floor, the chest and the
+// throat back up to the chin. `u` of each knot is where along the body it
+// lies (0 at the snout, 1 at the tail); `top` marks the back and head.
+struct SideKnot {
+  QPointF at;
+  double u;
+  bool top;
+};
+
+const std::vector<SideKnot>& side_knots() {
+  static const std::vector<SideKnot> knots = {
+      {{38.0, 7.4}, 0.30, true},   {{50.5, 9.2}, 0.44, true},   {{58.6, 16.0}, 0.53, true},
+      {{62.2, 27.0}, 0.58, true},  {{64.8, 39.0}, 0.62, true},  {{70.4, 51.0}, 0.70, true},
+      {{78.0, 62.5}, 0.80, true},  {{85.2, 73.5}, 0.90, true},  {{89.2, 84.0}, 0.97, true},
+      {{87.0, 93.6}, 1.00, false}, {{77.5, 98.2}, 0.88, false}, {{63.0, 98.6}, 0.70, false},
+      {{47.0, 98.6}, 0.50, false}, {{33.0, 98.4}, 0.33, false}, {{22.5, 95.6}, 0.20, false},
+      {{17.0, 86.0}, 0.13, false}, {{16.2, 72.0}, 0.11, false}, {{18.6, 58.0}, 0.12, false},
+      {{20.8, 47.5}, 0.13, false}, {{16.0, 41.6}, 0.06, false}, {{10.4, 37.4}, 0.00, false},
+      {{9.4, 31.6}, 0.00, true},   {{12.4, 25.6}, 0.04, true},  {{17.6, 18.0}, 0.12, true},
+      {{26.4, 10.2}, 0.20, true},
+  };
+  return knots;
+}
+
+double chest_weight(double u) { return std::pow(std::clamp(1.0 - u / 0.55, 0.0, 1.0), 1.4); }
+
+// The raised-cosine weight of `u` about `centre`, `half` wide each side.
+double along(double u, double centre, double half) {
+  const double d = std::abs(u - centre);
+  return d >= half ? 0.0 : 0.5 + 0.5 * std::cos(std::numbers::pi * d / half);
+}
+
+// Where along x a point at `u` goes when the body stretches.
+double stretched_x(double x, const Pose& pose) {
+  const double pivot = lerp(16.0, 88.0, std::clamp(pose.stretch_pivot, 0.0, 1.0));
+  return pivot + (x - pivot) * (1.0 + pose.stretch);
+}
+
+QPointF side_point(QPointF at, double u, bool top, const Pose& pose) {
+  QPointF k(stretched_x(at.x(), pose), at.y());
+  // Arching, the lower back bulges up and out and the belly leaves the floor
+  // in the middle, while the chest and the tail keep contact.
+  if (top) {
+    k += QPointF(0.5, -0.86) * (pose.hump * 11.0 * along(u, 0.8, 0.24));
+  } else {
+    k.ry() -= pose.hump * 7.5 * along(u, 0.62, 0.3);
+  }
+  k.ry() -= chest_weight(u) * pose.chest_lift;
+  return k;
+}
+
+// How much of the head's nod a point takes: all of it on the head, none on
+// the body, blended over the neck and the throat.
+double nod_weight(QPointF at, double u) {
+  return std::clamp((0.32 - u) / 0.12, 0.0, 1.0) * std::clamp((52.0 - at.y()) / 12.0, 0.0, 1.0);
+}
+
+QPointF nodded(QPointF at, double weight, const Pose& pose) {
+  const QPointF neck = side_point(QPointF(40.0, 44.0), 0.3, false, pose);
+  QTransform t;
+  t.translate(neck.x(), neck.y());
+  t.rotate(pose.head_pitch * weight);
+  t.translate(-neck.x(), -neck.y());
+  return t.map(at);
+}
+
+std::vector<QPointF> side_outline(const Pose& pose) {
+  std::vector<QPointF> out;
+  for (const SideKnot& k : side_knots()) {
+    out.push_back(nodded(side_point(k.at, k.u, k.top, pose), nod_weight(k.at, k.u), pose));
+  }
+  return out;
+}
+
+// Maps a point of the resting side view into the bent one, for things drawn
+// on the body (face, flippers, tail); `top` follows the back, else the belly.
+// A point on the head nods with the knots around it.
+QPointF side_map(QPointF at, double u, bool top, bool head, const Pose& pose) {
+  const QPointF k = side_point(at, u, top, pose);
+  return head ? nodded(k, nod_weight(at, u), pose) : k;
+}
+
+// A seal's fore-flipper: broad at the root, where it grows out of the body, a
+// rounded paddle towards the tip. `degrees` as polar_down.
 QPainterPath flipper_path(QPointF base, double degrees, double length, double width) {
   const QPointF tip = polar_down(base, degrees, length);
   QPointF d = tip - base;
   const double len = std::hypot(d.x(), d.y());
   d /= len;
   const QPointF n(-d.y(), d.x());
-  // Narrow at the shoulder, a broad rounded paddle towards the tip.
   return smooth_closed_path({
-      base + n * (width * 0.36) - d * (width * 0.2),
-      base + d * (length * 0.42) + n * (width * 0.46),
-      base + d * (length * 0.78) + n * (width * 0.52),
-      base + d * (length * 0.97) + n * (width * 0.28),
+      base + n * (width * 0.55) - d * (width * 0.35),
+      base + d * (length * 0.38) + n * (width * 0.52),
+      base + d * (length * 0.74) + n * (width * 0.5),
+      base + d * (length * 0.95) + n * (width * 0.26),
       tip,
-      base + d * (length * 0.97) - n * (width * 0.28),
-      base + d * (length * 0.78) - n * (width * 0.52),
-      base + d * (length * 0.42) - n * (width * 0.46),
-      base - n * (width * 0.36) - d * (width * 0.2),
-      base - d * (width * 0.42),
+      base + d * (length * 0.95) - n * (width * 0.3),
+      base + d * (length * 0.72) - n * (width * 0.48),
+      base + d * (length * 0.36) - n * (width * 0.46),
+      base - n * (width * 0.5) - d * (width * 0.35),
+      base - d * (width * 0.6),
   });
 }
 
-void draw_flipper(QPainter& p, QPointF base, double degrees, double length, double width) {
-  const QPainterPath path = flipper_path(base, degrees, length, width);
-  const QPointF tip = polar_down(base, degrees, length);
-  QLinearGradient g(base, tip);
-  g.setColorAt(0.0, QColor(236, 248, 251));
-  g.setColorAt(0.7, QColor(208, 236, 246));
-  g.setColorAt(1.0, QColor(170, 219, 238));
+struct Flipper {
+  QPointF base;
+  double degrees;
+  double length;
+  double width;
+  QPainterPath path() const { return flipper_path(base, degrees, length, width); }
+  QPointF tip() const { return polar_down(base, degrees, length); }
+};
+
+// The flipper's fill: the body's own colour at the root, a deeper aqua towards
+// the tip, with three small claws.
+void fill_flipper(QPainter& p, const Flipper& f, bool back, double root_alpha) {
+  const QPainterPath path = f.path();
+  QLinearGradient g(f.base, f.tip());
+  const int a = static_cast<int>(255 * root_alpha);
+  if (back) {
+    g.setColorAt(0.0, QColor(214, 238, 246, a));
+    g.setColorAt(0.45, QColor(196, 229, 242));
+    g.setColorAt(1.0, QColor(150, 203, 228));
+  } else {
+    g.setColorAt(0.0, QColor(236, 248, 252, a));
+    g.setColorAt(0.42, QColor(214, 238, 248));
+    g.setColorAt(1.0, QColor(158, 209, 233));
+  }
   p.setPen(Qt::NoPen);
   p.setBrush(g);
   p.drawPath(path);
-  stroke_outline(p, path, OUTLINE_WIDTH * 0.9);
+  // Claws: three short strokes at the tip.
+  QPointF d = f.tip() - f.base;
+  d /= std::hypot(d.x(), d.y());
+  const QPointF n(-d.y(), d.x());
+  p.setPen(QPen(QColor(60, 120, 156, 150), 0.55, Qt::SolidLine, Qt::RoundCap));
+  for (const double s : {-1.0, 0.0, 1.0}) {
+    const QPointF at = f.tip() - d * (f.length * 0.16) + n * (s * f.width * 0.17);
+    p.drawLine(at, at + d * (f.length * 0.09) + n * (s * 0.25));
+  }
 }
 
-// The tail fin: two soft lobes fanning out from `base`. `degrees` is the
-// direction of the fin, 0 pointing right, positive lifting it up.
+// The tail: the two hind flippers joined in a fan. In the front view it sits
+// behind the body and only its lobes show at either side; from behind it lies
+// on the floor in front of the body. `lift` raises both lobes, `wag` turns the
+// fan about its root, `spread` opens it.
+QPainterPath tail_fan_path(QPointF root, double lift, double wag, double spread, double size) {
+  // One fluke: a short stem, two broad lobes out to the sides with rounded
+  // tips, and a soft notch between them at the back.
+  const double half = 40.0 * size * (0.9 + 0.1 * spread);
+  const double rise = (5.0 + lift * 0.32) * size;
+  const double droop = 2.0 * size;
+  std::vector<QPointF> knots = {
+      {4.5 * size, -4.0 * size},
+      {half * 0.4, -5.4 * size - rise * 0.45},
+      {half * 0.78, -6.2 * size - rise * 0.85},
+      {half * 1.0, -4.2 * size - rise},
+      {half * 0.96, 0.4 * size - rise * 0.8},
+      {half * 0.7, 2.6 * size - rise * 0.35},
+      {half * 0.35, 3.2 * size},
+      {0.0, 1.2 * size + droop * 0.2},
+  };
+  for (std::size_t i = knots.size() - 2; i >= 1; --i) {
+    knots.emplace_back(-knots[i].x(), knots[i].y());
+  }
+  knots.emplace_back(-4.5 * size, -4.0 * size);
+  QTransform t;
+  t.translate(root.x(), root.y());
+  t.rotate(-wag);
+  std::vector<QPointF> placed;
+  for (const QPointF& k : knots) {
+    placed.push_back(t.map(k));
+  }
+  return smooth_closed_path(placed);
+}
+
+void draw_tail_fan(QPainter& p, QPointF root, const Pose& pose, double size, bool back) {
+  const QPainterPath fan = tail_fan_path(root, pose.tail, pose.tail_wag, pose.tail_spread, size);
+  QRadialGradient g(root, 40.0 * size);
+  g.setColorAt(0.0, back ? QColor(214, 238, 246) : FIN_LIGHT);
+  g.setColorAt(0.6, QColor(196, 233, 247));
+  g.setColorAt(1.0, FIN_DEEP);
+  p.setPen(Qt::NoPen);
+  p.setBrush(g);
+  p.drawPath(fan);
+  stroke_outline(p, fan, OUTLINE_WIDTH * 0.9);
+  if (back) {
+    // Seen whole from behind: faint ribs on each lobe.
+    p.save();
+    p.translate(root);
+    p.rotate(-pose.tail_wag);
+    p.setPen(QPen(QColor(86, 185, 227, 110), 0.6, Qt::SolidLine, Qt::RoundCap));
+    const double half = 40.0 * size;
+    const double rise = (5.0 + pose.tail * 0.32) * size;
+    for (const double side : {-1.0, 1.0}) {
+      for (const double k : {0.45, 0.75}) {
+        p.drawLine(QPointF(side * half * 0.2, -1.0 * size), QPointF(side * half * k, -2.5 * size - rise * k));
+      }
+    }
+    p.restore();
+  }
+}
+
+// The tail fin in profile: two soft lobes fanning out from `base`. `degrees`
+// is the direction of the fin, 0 pointing right, positive lifting it up.
 void draw_tail(QPainter& p, QPointF base, double degrees, double spread, double size = 1.0) {
   const double r = -degrees * std::numbers::pi / 180.0;
   const QPointF d(std::cos(r), std::sin(r));
@@ -212,13 +394,13 @@ void draw_tail(QPainter& p, QPointF base, double degrees, double spread, double 
     return base + QPointF(std::cos(a), std::sin(a)) * (13.5 * size);
   };
   const QPainterPath path = smooth_closed_path({
-      base + n * (3.0 * size),
+      base + n * (3.4 * size),
       base + d * (6.5 * size) + n * (4.8 * size),
       tip(1.0),
       base + d * (9.5 * size),
       tip(-1.0),
       base + d * (6.5 * size) - n * (4.8 * size),
-      base - n * (3.0 * size),
+      base - n * (3.4 * size),
       base - d * (2.5 * size),
   });
   QLinearGradient g(base, base + d * (14.0 * size));
@@ -228,7 +410,6 @@ void draw_tail(QPainter& p, QPointF base, double degrees, double spread, double 
   p.setPen(Qt::NoPen);
   p.setBrush(g);
   p.drawPath(path);
-  // Two faint ribs.
   p.setPen(QPen(QColor(86, 185, 227, 120), 0.6, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(base + d * (4.0 * size), base + (tip(1.0) - base) * 0.75);
   p.drawLine(base + d * (4.0 * size), base + (tip(-1.0) - base) * 0.75);
@@ -238,7 +419,7 @@ void draw_tail(QPainter& p, QPointF base, double degrees, double spread, double 
 void draw_open_eye(QPainter& p, QPointF c, const Pose& pose, double squeeze) {
   const double rx = 4.9 * squeeze;
   const double ry = 6.1;
-  const QPointF look(pose.look_x * 1.6, pose.look_y * 1.3);
+  const QPointF look(pose.look_x * 1.6, pose.look_y * (pose.look_y > 0.5 ? 2.2 : 1.3));
   const QPointF ec = c + look * 0.55;
   const double open = 1.0 - std::clamp(pose.blink, 0.0, 1.0);
   if (open < 0.12) {
@@ -374,25 +555,10 @@ void draw_brows(QPainter& p, QPointF left_eye, QPointF right_eye, double brows) 
   }
 }
 
-void draw_whisker_pads(QPainter& p, QPointF c, double puff) {
-  // Two plump pads either side of the mouth with three freckles each.
-  for (const double side : {-1.0, 1.0}) {
-    const QPointF pc = c + QPointF(side * (3.3 + puff * 0.8), 6.9);
-    QRadialGradient g(pc + QPointF(-0.6, -0.8), 4.4 + puff);
-    g.setColorAt(0.0, QColor(255, 255, 255, 235));
-    g.setColorAt(1.0, QColor(255, 255, 255, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(pc, 4.2 + puff, 3.1 + puff * 0.6);
-    p.setBrush(QColor(23, 71, 103, 120));
-    for (int i = 0; i < 3; ++i) {
-      p.drawEllipse(pc + QPointF(side * (0.6 + i * 1.25), -0.7 + (i == 1 ? -0.5 : 0.0)), 0.36, 0.36);
-    }
-  }
-}
-
 void draw_mouth(QPainter& p, QPointF c, const Pose& pose) {
-  const QPointF m = c + QPointF(0, 8.0);
+  // The smile is the lower edge of the two whisker pads; an open mouth sits
+  // just below them.
+  const QPointF m = c + QPointF(0, pose.mouth == Mouth::SMILE ? 8.4 : 9.4);
   switch (pose.mouth) {
     case Mouth::SMILE: {
       QPainterPath w;
@@ -462,6 +628,24 @@ void draw_mouth(QPainter& p, QPointF c, const Pose& pose) {
       p.setBrush(Qt::NoBrush);
       p.setPen(ink_pen(0.95, INK_SOFT));
       p.drawPath(f);
+      return;
+    }
+    case Mouth::YAWN: {
+      const double o = std::clamp(pose.mouth_open, 0.0, 1.0);
+      const QRectF r(m.x() - 2.0 - o * 0.8, m.y() - 0.2, 4.0 + o * 1.6, 3.0 + o * 3.6);
+      QPainterPath mouth;
+      mouth.addRoundedRect(r, r.width() * 0.48, r.height() * 0.46);
+      p.setPen(Qt::NoPen);
+      p.setBrush(MOUTH_INSIDE);
+      p.drawPath(mouth);
+      p.save();
+      p.setClipPath(mouth, Qt::IntersectClip);
+      p.setBrush(TONGUE);
+      p.drawEllipse(QPointF(m.x(), r.bottom()), r.width() * 0.42, r.height() * 0.3);
+      p.restore();
+      p.setBrush(Qt::NoBrush);
+      p.setPen(ink_pen(0.85, INK_SOFT));
+      p.drawPath(mouth);
       return;
     }
     case Mouth::WOBBLE: {
@@ -581,39 +765,115 @@ void draw_fish(QPainter& p, QPointF c, double bites) {
   p.drawLine(c + QPointF(1.0, -2.0), c + QPointF(1.8, 0.0));
 }
 
-void draw_broom(QPainter& p, QPointF hand, double degrees) {
-  // A tiny broom hanging from the hand, swinging by `degrees`.
-  p.save();
-  p.translate(hand);
-  p.rotate(degrees);
-  const QPointF top(0, -10.0);
-  const QPointF neck(0, 12.0);
-  p.setPen(QPen(QColor(120, 78, 46), 2.3, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(top, neck);
-  p.setPen(QPen(QColor(196, 142, 90), 1.2, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(top + QPointF(-0.4, 0.4), neck + QPointF(-0.4, 0));
-  // Bristles.
+// The snout: two plump whisker pads under the nose, a little raised (a soft
+// shadow underneath), with freckles and fine whiskers.
+void draw_muzzle(QPainter& p, QPointF c, double puff) {
+  {
+    QRadialGradient under(c + QPointF(0, 10.6), 7.5);
+    under.setColorAt(0.0, QColor(150, 204, 228, 70));
+    under.setColorAt(1.0, QColor(150, 204, 228, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(under);
+    p.drawEllipse(c + QPointF(0, 10.6), 7.8, 3.2);
+  }
+  for (const double side : {-1.0, 1.0}) {
+    const QPointF pc = c + QPointF(side * (3.25 + puff * 0.8), 6.9);
+    const double rx = 3.9 + puff;
+    const double ry = 3.0 + puff * 0.6;
+    QRadialGradient g(pc + QPointF(-0.7, -1.0), rx * 1.25);
+    g.setColorAt(0.0, QColor(255, 255, 255, 255));
+    g.setColorAt(0.7, QColor(250, 253, 254, 245));
+    g.setColorAt(1.0, QColor(226, 243, 249, 235));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawEllipse(pc, rx, ry);
+    // The lower rim of the pad.
+    QPainterPath rim;
+    rim.moveTo(pc + QPointF(side * rx * 0.92, -0.2));
+    rim.quadTo(pc + QPointF(side * rx * 0.55, ry * 1.05), pc + QPointF(-side * rx * 0.15, ry * 0.98));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(23, 71, 103, 95), 0.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(rim);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(23, 71, 103, 120));
+    for (int i = 0; i < 3; ++i) {
+      p.drawEllipse(pc + QPointF(side * (0.5 + i * 1.15), -0.5 + (i == 1 ? -0.55 : 0.0)), 0.34, 0.34);
+    }
+    // Whiskers fan out from the pad over the cheek.
+    p.setPen(QPen(QColor(110, 162, 194, 150), 0.42, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 3; ++i) {
+      const QPointF from = pc + QPointF(side * (rx * 0.85), -0.9 + i * 0.95);
+      QPainterPath w;
+      w.moveTo(from);
+      w.quadTo(from + QPointF(side * 4.0, -0.4 + i * 0.2), from + QPointF(side * 7.6, -1.4 + i * 1.05));
+      p.setBrush(Qt::NoBrush);
+      p.drawPath(w);
+    }
+  }
+}
+
+void draw_broom(QPainter& p, QPointF foot, QPointF top) {
+  // A broom as tall as the body: the bristles on the floor at `foot`, the
+  // handle up to `top`.
+  QPointF d = top - foot;
+  const double len = std::hypot(d.x(), d.y());
+  d /= len;
+  const QPointF n(-d.y(), d.x());
+  const QPointF neck = foot + d * 17.0;
+  p.setPen(QPen(QColor(120, 78, 46), 2.6, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(neck, top);
+  p.setPen(QPen(QColor(204, 152, 100), 1.1, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(neck + n * 0.5 + d * 1.0, top + n * 0.5 - d * 1.0);
+  // Bristles: a wide fan from the binding to the floor.
   QPainterPath bristles;
-  bristles.moveTo(neck + QPointF(-2.6, 0));
-  bristles.lineTo(neck + QPointF(2.6, 0));
-  bristles.cubicTo(neck + QPointF(5.0, 3.0), neck + QPointF(6.6, 6.0), neck + QPointF(7.2, 8.6));
-  bristles.quadTo(neck + QPointF(0, 9.8), neck + QPointF(-7.2, 8.6));
-  bristles.cubicTo(neck + QPointF(-6.6, 6.0), neck + QPointF(-5.0, 3.0), neck + QPointF(-2.6, 0));
-  QLinearGradient g(neck, neck + QPointF(0, 12));
-  g.setColorAt(0.0, QColor(246, 214, 130));
-  g.setColorAt(1.0, QColor(222, 176, 88));
+  const QPointF floor_dir(1.0, 0.0);
+  bristles.moveTo(neck + n * 3.0);
+  bristles.lineTo(neck - n * 3.0);
+  bristles.cubicTo(neck - n * 5.5 - d * 5.0, foot - floor_dir * 9.5 + QPointF(0, -2.5), foot - floor_dir * 10.5);
+  bristles.quadTo(foot + QPointF(0, 1.2), foot + floor_dir * 10.5);
+  bristles.cubicTo(foot + floor_dir * 9.5 + QPointF(0, -2.5), neck + n * 5.5 - d * 5.0, neck + n * 3.0);
+  QLinearGradient g(neck, foot);
+  g.setColorAt(0.0, QColor(246, 216, 134));
+  g.setColorAt(1.0, QColor(222, 174, 86));
   p.setBrush(g);
   p.setPen(QPen(QColor(150, 104, 50), 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.drawPath(bristles);
-  p.setPen(QPen(QColor(170, 120, 60, 160), 0.5, Qt::SolidLine, Qt::RoundCap));
-  for (int i = -2; i <= 2; ++i) {
-    p.drawLine(neck + QPointF(i * 0.9, 1.5), neck + QPointF(i * 2.5, 8.6));
+  p.setPen(QPen(QColor(170, 120, 60, 150), 0.5, Qt::SolidLine, Qt::RoundCap));
+  for (int i = -3; i <= 3; ++i) {
+    p.drawLine(neck - d * 2.0 + n * (i * 0.7), foot + floor_dir * (i * 2.9) + QPointF(0, -0.8));
   }
   // Binding.
+  p.save();
+  p.translate(neck);
+  p.rotate(std::atan2(d.y(), d.x()) * 180.0 / std::numbers::pi + 90.0);
   p.setPen(Qt::NoPen);
   p.setBrush(ACCENT_DEEP);
-  p.drawRoundedRect(QRectF(neck.x() - 3.2, neck.y() - 0.6, 6.4, 2.4), 1.0, 1.0);
+  p.drawRoundedRect(QRectF(-3.6, -1.4, 7.2, 2.8), 1.1, 1.1);
   p.restore();
+}
+
+// Small dust puffs rising from the floor beside the bristles, on the side
+// the stroke is heading (`side` -1 left, 1 right).
+void draw_dust(QPainter& p, QPointF at, double amount, double phase, double side) {
+  if (amount <= 0.0) {
+    return;
+  }
+  struct Puff {
+    double dx, dy, r;
+  };
+  const Puff puffs[] = {{9.5, -1.6, 2.7}, {12.5, -4.4, 2.1}, {7.5, -6.2, 1.8}, {10.5, -9.0, 1.3}};
+  const int a = static_cast<int>(std::clamp(amount * (1.0 - phase * 0.5), 0.0, 1.0) * 235);
+  for (const Puff& pf : puffs) {
+    const double grow = 1.0 + phase * 0.45;
+    const QPointF c = at + QPointF(side * (pf.dx + phase * 2.0), pf.dy - phase * 5.0);
+    QRadialGradient g(c + QPointF(-0.5, -0.6), pf.r * grow * 1.1);
+    g.setColorAt(0.0, QColor(246, 240, 228, a));
+    g.setColorAt(0.75, QColor(222, 210, 188, a));
+    g.setColorAt(1.0, QColor(204, 190, 166, a * 2 / 3));
+    p.setPen(QPen(QColor(160, 138, 108, a * 2 / 3), 0.45));
+    p.setBrush(g);
+    p.drawEllipse(c, pf.r * grow, pf.r * grow * 0.88);
+  }
 }
 
 // The figure fills a little less than the frame, so squash, stretch and the
@@ -637,6 +897,7 @@ FaceFrame face_frame(const Pose& pose) {
   FaceFrame f;
   f.centre = lerp(QPointF(50.0, 27.5), QPointF(31.5, 73.5), t) - QPointF(0, 2.2 * pose.stretch_top);
   f.centre.rx() += pose.head_turn * 7.0;
+  f.centre.ry() += pose.face_drop + pose.head_squash * 2.6;
   f.scale = lerp(1.0, 0.9, t);
   return f;
 }
@@ -654,13 +915,41 @@ void draw_face(QPainter& p, const Pose& pose, const FaceFrame& f) {
   const double right_squeeze = 1.0 - std::max(0.0, turn) * 0.16;
   const QPointF mid(turn * 1.8, 0.0);
   draw_blush(p, mid, pose.blush, pose.cheek_puff * 1.6);
-  draw_whisker_pads(p, mid, pose.cheek_puff);
+  draw_muzzle(p, mid, pose.cheek_puff);
   draw_eye(p, left_eye, pose, -1.0, left_squeeze);
   draw_eye(p, right_eye, pose, 1.0, right_squeeze);
   draw_brows(p, left_eye, right_eye, pose.brows);
   draw_mouth(p, mid, pose);
   draw_nose(p, mid);
   p.restore();
+}
+
+// Fills and outlines a flipper that lies partly over the body: opaque towards
+// the tip, fading into the body at the root, outlined everywhere but at the
+// root (softer where it lies on the body).
+void draw_flipper_over(QPainter& p, const Flipper& f, const QPainterPath& body, bool back) {
+  fill_flipper(p, f, back, 0.0);
+  QPainterPath root;
+  root.addEllipse(f.base - (f.tip() - f.base) * 0.02, f.width * 0.78, f.width * 0.78);
+  QPainterPath everywhere;
+  everywhere.addRect(QRectF(-50, -50, 200, 200));
+  p.save();
+  p.setClipPath(everywhere.subtracted(body).subtracted(root), Qt::IntersectClip);
+  stroke_outline(p, f.path(), OUTLINE_WIDTH * 0.9);
+  p.restore();
+  p.save();
+  p.setClipPath(body.subtracted(root), Qt::IntersectClip);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(outline_pen(OUTLINE_WIDTH * 0.72, QColor(26, 72, 104, 165)));
+  p.drawPath(f.path());
+  p.restore();
+}
+
+// A flipper reaching for `target` from `base`: its angle and length.
+Flipper reaching(QPointF base, QPointF target, double width) {
+  const QPointF d = target - base;
+  const double degrees = std::atan2(d.x(), d.y()) * 180.0 / std::numbers::pi;
+  return Flipper{base, degrees, std::clamp(std::hypot(d.x(), d.y()) + 2.5, 12.0, 24.0), width};
 }
 
 }  // namespace
@@ -686,14 +975,40 @@ void CharacterPainter::draw_front(QPainter& p, const Pose& pose) const {
   p.save();
   apply_body_transform(p, pose);
   const double t = ease(pose.lie);
-
-  // Tail fin peeks out from behind the lower right of the body.
-  const QPointF tail_base = lerp(QPointF(77.5, 84.0), QPointF(80.5, 89.0), t);
-  draw_tail(p, tail_base, 26.0 + pose.tail + t * 6.0, pose.tail_spread, lerp(1.3, 1.18, t));
-
   const QPainterPath body = smooth_closed_path(body_knots(pose));
-  fill_body(p, body, false);
+  const FaceFrame face = face_frame(pose);
 
+  // The tail fan sits behind the body; lying down it trails off to the right.
+  if (pose.lie < 0.5) {
+    draw_tail_fan(p, QPointF(50.0, lerp(88.0, 90.0, pose.lie * 2.0)), pose, lerp(1.1, 0.9, pose.lie * 2.0), false);
+  } else {
+    draw_tail(p, QPointF(84.0, 88.0), 30.0 + pose.tail * 0.6, pose.tail_spread, 0.98);
+  }
+
+  // Front flippers grow from the sides of the chest. Lying down, one is
+  // tucked under the chin and the other rests along the flank.
+  const double puff_out = pose.puff * 2.4;
+  const QPointF left_base =
+      lerp(QPointF(22.6 - puff_out, 57.0 - pose.flipper_left_raise), QPointF(21.0, 87.0), t);
+  const QPointF right_base =
+      lerp(QPointF(77.4 + puff_out, 57.0 - pose.flipper_right_raise), QPointF(55.0, 82.5), t);
+  Flipper left{left_base, lerp(-pose.flipper_left, 78.0, t), 17.0 * lerp(pose.flipper_left_reach, 0.9, t), 10.5};
+  Flipper right{right_base, lerp(pose.flipper_right, 98.0, t), 17.0 * lerp(pose.flipper_right_reach, 0.85, t),
+                10.5};
+  QPointF broom_top;
+  const QPointF broom_foot(pose.broom_x, GROUND - 1.8);
+  if (pose.prop == Prop::BROOM) {
+    // Both flippers hold the handle: it runs from the bristles on the floor up
+    // past the right shoulder.
+    broom_top = QPointF(pose.broom_x + 58.0, 30.0);
+    const QPointF d = (broom_top - broom_foot) / std::hypot(broom_top.x() - broom_foot.x(), broom_top.y() - broom_foot.y());
+    right = reaching(right_base, broom_foot + d * 62.0, 10.5);
+    left = reaching(left_base, broom_foot + d * 40.0, 10.5);
+  }
+
+  fill_flipper(p, left, false, 1.0);
+  fill_flipper(p, right, false, 1.0);
+  fill_body(p, body, false);
   // Belly: a paler, softer patch.
   {
     p.save();
@@ -706,43 +1021,29 @@ void CharacterPainter::draw_front(QPainter& p, const Pose& pose) const {
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawEllipse(bc, lerp(20.0, 24.0, t), lerp(18.0, 8.0, t));
-    p.restore();
-  }
-  const FaceFrame face = face_frame(pose);
-  {
     // Gloss on the crown, kept inside the outline.
-    p.save();
-    p.setClipPath(body, Qt::IntersectClip);
     draw_gloss(p, face.centre + QPointF(-10.5, -14.5) * face.scale, 7.0 * face.scale, 3.4 * face.scale, -24.0,
                200);
     p.restore();
   }
-  stroke_outline(p, body);
-  draw_wave_mark(p, face.centre + QPointF(0.6 + pose.head_turn * 1.5, -16.4) * face.scale, face.scale * 0.95,
-                 static_cast<int>(lerp(255.0, 200.0, t)));
+  stroke_outline(p, body.united(left.path()).united(right.path()));
+  draw_wave_mark(p, face.centre + QPointF(0.6 + pose.head_turn * 1.5, -16.4 - pose.face_drop) * face.scale,
+                 face.scale * 0.95, static_cast<int>(lerp(255.0, 200.0, t)));
 
   if (pose.prop == Prop::FISH) {
-    draw_fish(p, face.centre + QPointF(0.5, 21.5), pose.fish_bites);
+    draw_fish(p, face.centre + QPointF(0.5, 22.5 - pose.face_drop), pose.fish_bites);
   }
-
-  // Front flippers.
-  // Lying down, one flipper is tucked under the chin and the other rests
-  // along the flank.
-  const QPointF left_base =
-      lerp(QPointF(27.0, 59.0 - pose.flipper_left_raise), QPointF(21.0, 87.0), t);
-  const QPointF right_base =
-      lerp(QPointF(73.0, 59.0 - pose.flipper_right_raise), QPointF(55.0, 82.5), t);
-  const double lie_left = lerp(-pose.flipper_left, 78.0, t);
-  const double lie_right = lerp(pose.flipper_right, 98.0, t);
-  draw_flipper(p, left_base, lie_left, 15.0 * lerp(pose.flipper_left_reach, 0.9, t), 9.0);
   if (pose.prop == Prop::BROOM) {
-    const QPointF hand = polar_down(right_base, lie_right, 12.5 * pose.flipper_right_reach);
-    draw_broom(p, hand, pose.prop_angle);
+    draw_broom(p, broom_foot, broom_top);
   }
-  draw_flipper(p, right_base, lie_right, 15.0 * lerp(pose.flipper_right_reach, 0.85, t), 9.0);
+  draw_flipper_over(p, left, body, false);
+  draw_flipper_over(p, right, body, false);
 
   draw_face(p, pose, face);
   draw_sweat(p, face.centre + QPointF(19.5, -12.0), pose.sweat);
+  if (pose.prop == Prop::BROOM) {
+    draw_dust(p, broom_foot + QPointF(0, -1.0), pose.dust, pose.dust_phase, pose.dust_side);
+  }
   p.restore();
 }
 
@@ -750,27 +1051,49 @@ void CharacterPainter::draw_back(QPainter& p, const Pose& pose) const {
   p.save();
   apply_body_transform(p, pose);
   const QPainterPath body = smooth_closed_path(body_knots(pose));
-  // Seen from behind the flippers tuck partly behind the body.
-  draw_flipper(p, QPointF(27.5, 58.0), -pose.flipper_left, 15.0, 9.5);
-  draw_flipper(p, QPointF(72.5, 58.0), pose.flipper_right, 15.0, 9.5);
+  // From behind the flippers show at the sides, their backs a deeper aqua.
+  const Flipper left{QPointF(22.6, 57.0), -pose.flipper_left, 17.0, 10.5};
+  const Flipper right{QPointF(77.4, 57.0), pose.flipper_right, 17.0, 10.5};
+  fill_flipper(p, left, true, 1.0);
+  fill_flipper(p, right, true, 1.0);
   fill_body(p, body, true);
   {
-    // A soft darker band down the back and the gloss of the crown.
     p.save();
     p.setClipPath(body, Qt::IntersectClip);
-    QRadialGradient g(QPointF(50.0, 60.0), 30.0);
-    g.setColorAt(0.0, QColor(120, 190, 222, 45));
-    g.setColorAt(1.0, QColor(120, 190, 222, 0));
+    // The back of the head, rounder and lighter, over a soft darker band
+    // down the back.
+    QRadialGradient band(QPointF(50.0, 66.0), 30.0);
+    band.setColorAt(0.0, QColor(120, 190, 222, 50));
+    band.setColorAt(1.0, QColor(120, 190, 222, 0));
     p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(QPointF(50.0, 60.0), 22.0, 34.0);
+    p.setBrush(band);
+    p.drawEllipse(QPointF(50.0, 66.0), 24.0, 32.0);
+    QRadialGradient head(QPointF(46.0, 20.0), 26.0);
+    head.setColorAt(0.0, QColor(255, 255, 255, 150));
+    head.setColorAt(1.0, QColor(255, 255, 255, 0));
+    p.setBrush(head);
+    p.drawEllipse(QPointF(50.0, 22.0), 25.0, 19.0);
     draw_gloss(p, QPointF(39.5, 14.5), 7.5, 3.6, -24.0, 200);
+    // The nape: a soft fold where the head sits on the shoulders.
+    QPainterPath nape;
+    nape.moveTo(QPointF(31.0, 40.5));
+    nape.quadTo(QPointF(50.0, 47.5), QPointF(69.0, 40.5));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(98, 166, 204, 120), 0.8, Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(nape);
+    p.setPen(QPen(QColor(255, 255, 255, 170), 0.7, Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(nape.translated(0.0, 1.1));
     p.restore();
   }
-  stroke_outline(p, body);
-  draw_wave_mark(p, QPointF(50.0, 47.0), 1.3, 230);
-  // The tail fin lies on the ground at the bottom, fanned out towards us.
-  draw_tail(p, QPointF(50.0 + pose.tail * 0.12, 85.5), -90.0 + pose.tail, 1.25 * pose.tail_spread, 1.0);
+  stroke_outline(p, body.united(left.path()).united(right.path()));
+  // The tuft sits on the crown, where it is seen from the front.
+  draw_wave_mark(p, QPointF(50.6, 11.1), 0.95, 235);
+  // The tail fan lies on the floor in front of the back, fanned out.
+  {
+    Pose curl = pose;
+    curl.tail += 30.0;  // from behind the tips curl up
+    draw_tail_fan(p, QPointF(50.0, 93.0), curl, 0.78, true);
+  }
   p.restore();
 }
 
@@ -780,80 +1103,100 @@ void CharacterPainter::draw_side(QPainter& p, const Pose& pose) const {
     p.translate(100.0, 0.0);
     p.scale(-1.0, 1.0);
   }
-  const double phase = pose.step * 2.0 * std::numbers::pi;
   apply_body_transform(p, pose);
+  const QPainterPath body = smooth_closed_path(side_outline(pose));
 
-  // Far flipper, behind the body.
-  {
-    const double swing = -22.0 * std::sin(phase);
-    const QPainterPath far = flipper_path(QPointF(27.0, 78.0), 8.0 + swing, 15.0, 9.0);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(182, 222, 238));
-    p.drawPath(far);
-    stroke_outline(p, far, OUTLINE_WIDTH * 0.9);
-  }
-  // Tail fin at the back, flapping with the waddle.
-  draw_tail(p, QPointF(83.0, 88.0), 22.0 + pose.tail + 9.0 * std::sin(phase + std::numbers::pi / 2.0),
-            pose.tail_spread);
+  // Far flipper and tail, behind the body.
+  const Flipper far{side_map(QPointF(25.0, 79.0), 0.2, false, false, pose), -pose.far_flipper - 14.0, 20.0, 9.5};
+  fill_flipper(p, far, true, 1.0);
+  stroke_outline(p, far.path(), OUTLINE_WIDTH * 0.85);
+  draw_tail(p, side_map(QPointF(85.0, 88.5), 0.97, true, false, pose), 20.0 + pose.tail, pose.tail_spread, 1.05);
 
-  const QPainterPath body = smooth_closed_path(side_knots());
   fill_body(p, body, false);
+  const auto head = [&](QPointF at) { return side_map(at, 0.1, true, true, pose); };
   {
     p.save();
     p.setClipPath(body, Qt::IntersectClip);
-    QRadialGradient g(QPointF(32.0, 78.0), 18.0);
+    const QPointF belly = side_map(QPointF(40.0, 80.0), 0.4, false, false, pose);
+    QRadialGradient g(belly, 20.0);
     g.setColorAt(0.0, QColor(255, 255, 255, 220));
     g.setColorAt(1.0, QColor(255, 255, 255, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(g);
-    p.drawEllipse(QPointF(32.0, 78.0), 17.0, 16.0);
-    draw_gloss(p, QPointF(34.0, 13.5), 7.0, 3.2, -18.0, 200);
+    p.drawEllipse(belly, 21.0, 15.0);
+    draw_gloss(p, head(QPointF(33.0, 13.5)), 7.0, 3.2, -18.0 + pose.head_pitch, 200);
+    // The snout's underside is a touch shaded, so it stands out from the chin.
+    QRadialGradient chin(head(QPointF(17.0, 42.0)), 7.0);
+    chin.setColorAt(0.0, QColor(150, 204, 228, 75));
+    chin.setColorAt(1.0, QColor(150, 204, 228, 0));
+    p.setBrush(chin);
+    p.drawEllipse(head(QPointF(17.0, 42.0)), 8.0, 3.6);
     p.restore();
   }
   stroke_outline(p, body);
-  draw_wave_mark(p, QPointF(43.0, 13.0), 0.85, 235);
+  draw_wave_mark(p, side_map(QPointF(42.0, 12.2), 0.34, true, true, pose), 0.85, 235);
 
-  // Profile face: one eye, the nose at the tip of the muzzle, a small mouth.
-  const QPointF eye(30.0, 25.5);
+  // Profile face: one eye, the snout with its whisker pad, the nose at its tip.
   Pose eye_pose = pose;
   eye_pose.look_x = -0.6;
-  draw_eye(p, eye, eye_pose, -1.0, 0.9);
+  draw_eye(p, head(QPointF(30.5, 25.0)), eye_pose, -1.0, 0.9);
   {
-    const QPointF bc(33.0, 35.0);
+    const QPointF bc = head(QPointF(34.0, 34.5));
     QRadialGradient g(bc, 4.8);
     g.setColorAt(0.0, QColor(BLUSH.red(), BLUSH.green(), BLUSH.blue(), static_cast<int>(190 * pose.blush)));
     g.setColorAt(1.0, QColor(BLUSH.red(), BLUSH.green(), BLUSH.blue(), 0));
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawEllipse(bc, 4.8, 3.1);
-    // Whisker pad with freckles.
-    QRadialGradient pad(QPointF(19.0, 37.0), 4.2);
-    pad.setColorAt(0.0, QColor(255, 255, 255, 235));
-    pad.setColorAt(1.0, QColor(255, 255, 255, 0));
+    const QPointF pc = head(QPointF(17.0, 36.4));
+    QRadialGradient pad(pc + QPointF(-0.6, -0.8), 5.0);
+    pad.setColorAt(0.0, QColor(255, 255, 255, 255));
+    pad.setColorAt(1.0, QColor(232, 246, 251, 230));
     p.setBrush(pad);
-    p.drawEllipse(QPointF(19.0, 37.0), 4.2, 3.1);
+    p.drawEllipse(pc, 4.6, 3.4);
+    QPainterPath rim;
+    rim.moveTo(pc + QPointF(-4.2, 0.6));
+    rim.quadTo(pc + QPointF(-0.8, 4.2), pc + QPointF(3.6, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(23, 71, 103, 95), 0.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(rim);
+    p.setPen(Qt::NoPen);
     p.setBrush(QColor(23, 71, 103, 120));
-    p.drawEllipse(QPointF(19.4, 36.2), 0.36, 0.36);
-    p.drawEllipse(QPointF(20.8, 35.7), 0.36, 0.36);
-    p.drawEllipse(QPointF(22.1, 36.4), 0.36, 0.36);
+    p.drawEllipse(pc + QPointF(-1.6, -0.6), 0.36, 0.36);
+    p.drawEllipse(pc + QPointF(-0.2, -1.1), 0.36, 0.36);
+    p.drawEllipse(pc + QPointF(1.2, -0.5), 0.36, 0.36);
+    // Whiskers, kept inside the outline so the sticker edge stays smooth.
+    p.save();
+    p.setClipPath(body, Qt::IntersectClip);
+    p.setPen(QPen(QColor(110, 162, 194, 150), 0.42, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 3; ++i) {
+      const QPointF from = pc + QPointF(0.5, -0.8 + i * 0.9);
+      QPainterPath w;
+      w.moveTo(from);
+      w.quadTo(from + QPointF(-3.5, -0.6 + i * 0.2), from + QPointF(-6.6, -1.4 + i * 1.0));
+      p.setBrush(Qt::NoBrush);
+      p.drawPath(w);
+    }
+    p.restore();
   }
   {
-    const QPointF n(15.2, 32.6);
+    const QPointF n = head(QPointF(11.4, 32.0));
     p.setPen(Qt::NoPen);
     p.setBrush(INK);
-    p.drawEllipse(n, 1.8, 1.4);
+    p.drawEllipse(n, 1.9, 1.45);
     p.setBrush(QColor(255, 255, 255, 170));
     p.drawEllipse(n + QPointF(-0.4, -0.5), 0.5, 0.3);
     QPainterPath mouth;
-    mouth.moveTo(QPointF(15.6, 38.4));
-    mouth.quadTo(QPointF(17.8, 40.3), QPointF(20.4, 38.8));
+    mouth.moveTo(head(QPointF(13.0, 39.6)));
+    mouth.quadTo(head(QPointF(16.0, 41.6)), head(QPointF(19.6, 40.0)));
     p.setBrush(Qt::NoBrush);
     p.setPen(ink_pen(0.95, INK_SOFT));
     p.drawPath(mouth);
   }
 
-  // Near flipper, swinging with the step.
-  draw_flipper(p, QPointF(33.0, 76.0), 12.0 + 22.0 * std::sin(phase), 16.0, 9.5);
+  // Near flipper, growing out of the chest.
+  const Flipper near{side_map(QPointF(28.0, 72.0), 0.26, false, false, pose), -pose.near_flipper, 21.0, 11.0};
+  draw_flipper_over(p, near, body, false);
   p.restore();
 }
 
