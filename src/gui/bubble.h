@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "core/clock.h"
+
+class QFontMetrics;
 
 namespace nuobobo::gui {
 
@@ -27,5 +30,20 @@ struct Bubble final {
 
   bool operator==(const Bubble&) const = default;
 };
+
+// Breaks a bubble's text into at most two lines, none wider than `limit`
+// pixels in `metrics`: character by character, as suits Chinese, except that
+// - a closing mark (，。！？…） and the like) never starts a line and an
+//   opening mark (（“《 and the like) never ends one: the break moves back
+//   by a character or two, so the mark travels with its neighbour;
+// - a Latin word is not split where a space lies within the last
+//   LATIN_BREAK_REACH characters of the line: the line breaks at the space;
+// - spaces at the start of a line and before a break are dropped;
+// - when text is left over, the second line ends in "…", shortened so the
+//   mark still fits the width.
+// A single character wider than `limit` still gets a line of its own.
+QStringList break_bubble_lines(const QString& text, const QFontMetrics& metrics, int limit);
+
+inline constexpr int LATIN_BREAK_REACH = 12;
 
 }  // namespace nuobobo::gui

@@ -24,6 +24,14 @@ using animation::PlayerSnapshot;
 using animation::RenderLayer;
 
 constexpr double FLOOR_LIFT = 7.0;
+// The shadow's size as a share of the frame's, and the alpha of its two layers
+// per unit of the pose's shadow opacity: at the default 0.22 a faint halo of
+// 10 and a core of 66. Wide enough to show past the body's rounded bottom and
+// dark enough to read on a light desktop.
+constexpr double SHADOW_WIDTH = 0.62;
+constexpr double SHADOW_HEIGHT = 0.055;
+constexpr double SHADOW_HALO_ALPHA = 46.0;
+constexpr double SHADOW_CORE_ALPHA = 300.0;
 
 QPen solid_pen(const QColor& color, double width) {
   QPen pen(color, width, Qt::SolidLine, Qt::RoundCap);
@@ -88,11 +96,12 @@ void draw_layer(QPainter& painter, SpriteCache& cache, const RenderLayer& layer,
 }
 
 void draw_shadow(QPainter& painter, SpriteCache& cache, QPointF floor, QSizeF frame, const EffectPose& pose) {
-  const double w = std::max(22.0, frame.width() * 0.27 * pose.shadow_scale);
-  const double h = std::max(4.0, frame.height() * 0.027 * pose.shadow_scale);
+  const double w = std::max(22.0, frame.width() * SHADOW_WIDTH * pose.shadow_scale);
+  const double h = std::max(4.0, frame.height() * SHADOW_HEIGHT * pose.shadow_scale);
   const long w2 = std::lround(2.0 * w);
   const long h2 = std::lround(2.0 * h);
-  const QImage image = cache.shadow(w2, h2, alpha_of(pose.shadow_opacity, 34.0), alpha_of(pose.shadow_opacity, 130.0));
+  const QImage image = cache.shadow(w2, h2, alpha_of(pose.shadow_opacity, SHADOW_HALO_ALPHA),
+                                     alpha_of(pose.shadow_opacity, SHADOW_CORE_ALPHA));
   // The image starts two pixels left of the core and one above it.
   const QPointF origin(floor.x() - w2 / 4.0 - 2.0, floor.y() - h2 / 4.0 - 1.0);
   painter.drawImage(QPoint(static_cast<int>(std::floor(origin.x() + 0.5)), static_cast<int>(std::floor(origin.y() + 0.5))),
@@ -376,24 +385,7 @@ void PetRenderer::draw_bubble(QPainter& painter, int width, const Bubble& bubble
 }
 
 QStringList PetRenderer::wrap(const QString& text, const QFontMetrics& metrics, int limit) {
-  QStringList lines;
-  QString line;
-  for (const char32_t code_point : QStringView(text).toUcs4()) {
-    const QString ch = QString::fromUcs4(&code_point, 1);
-    if (!line.isEmpty() && metrics.horizontalAdvance(line + ch) > limit) {
-      lines.append(line);
-      if (lines.size() == 2) {
-        return lines;
-      }
-      line = ch;
-    } else {
-      line += ch;
-    }
-  }
-  if (!line.isEmpty()) {
-    lines.append(line);
-  }
-  return lines;
+  return break_bubble_lines(text, metrics, limit);
 }
 
 }  // namespace nuobobo::gui

@@ -75,9 +75,8 @@ class PetRenderer final {
   // Draws `bubble` centred in a window `width` pixels wide.
   void draw_bubble(QPainter& painter, int width, const Bubble& bubble, double now) const;
 
-  // Breaks `text` character by character so no line is wider than `limit`
-  // (a single wider character still gets its own line). Only the first two
-  // lines are returned.
+  // Breaks `text` into at most two lines no wider than `limit`, by the rules
+  // of break_bubble_lines (gui/bubble.h).
   static QStringList wrap(const QString& text, const QFontMetrics& metrics, int limit);
 
  private:

@@ -125,18 +125,18 @@ TEST_F(BubbleDrawingTest, SpriteCoversTheBubbleWhereTheyOverlap) {
   EXPECT_LT(over.blue(), 60);
 }
 
-TEST(BubbleWrap, BreaksCharacterByCharacterIntoAtMostTwoLines) {
+TEST(BubbleWrap, BreaksCharacterByCharacterIntoAtMostTwoLinesWithTheCutMarked) {
   const PetRenderer renderer(66, 4);
   const QFontMetrics metrics(renderer.bubble_font());
   const QString text = QString::fromUtf8("一二三四五六七八");
   const int three = metrics.horizontalAdvance(text.left(3));
 
   EXPECT_EQ(PetRenderer::wrap(text, metrics, three),
-            (QStringList{QString::fromUtf8("一二三"), QString::fromUtf8("四五六")}));
+            (QStringList{QString::fromUtf8("一二三"), QString::fromUtf8("四五…")}));
   EXPECT_EQ(PetRenderer::wrap(text, metrics, 10000), QStringList{text});
   // A character wider than the limit still gets a line of its own.
   EXPECT_EQ(PetRenderer::wrap(text, metrics, 1),
-            (QStringList{QString::fromUtf8("一"), QString::fromUtf8("二")}));
+            (QStringList{QString::fromUtf8("一"), QString::fromUtf8("…")}));
   EXPECT_TRUE(PetRenderer::wrap(QString(), metrics, three).isEmpty());
 }
 
@@ -145,7 +145,7 @@ TEST(BubbleWrap, KeepsCharactersOutsideTheBasicPlaneWhole) {
   const QFontMetrics metrics(renderer.bubble_font());
   const QString smile = QString::fromUtf8("😀");
   const QStringList lines = PetRenderer::wrap(smile + smile + smile, metrics, 1);
-  EXPECT_EQ(lines, (QStringList{smile, smile}));
+  EXPECT_EQ(lines, (QStringList{smile, QString::fromUtf8("…")}));
 }
 
 }  // namespace

@@ -117,9 +117,9 @@ TEST_F(RendererTest, ReducedMotionShadowUsesDefaultStrength) {
   // "landing" asks for a stronger, larger shadow; reduced motion ignores it.
   const QImage image = paint(reduced_, snapshot_of(layer_of(clear_frame(100, 200)), "landing"));
   const int centre = WIDTH / 2;
-  EXPECT_NEAR(image.pixelColor(centre, static_cast<int>(FLOOR_Y) + 5).alpha(), 7, 1);  // halo only
+  EXPECT_NEAR(image.pixelColor(centre, static_cast<int>(FLOOR_Y) + 8).alpha(), 10, 1);  // halo only
   const QColor core = image.pixelColor(centre, static_cast<int>(FLOOR_Y) + 1);
-  EXPECT_NEAR(core.alpha(), 28 + 7 * (255 - 28) / 255, 1);  // core over halo
+  EXPECT_NEAR(core.alpha(), 66 + 10 * (255 - 66) / 255, 1);  // core over halo
   EXPECT_NEAR(core.red(), SHADOW.red(), 3);
   EXPECT_NEAR(core.green(), SHADOW.green(), 3);
   EXPECT_NEAR(core.blue(), SHADOW.blue(), 3);
@@ -132,15 +132,15 @@ TEST_F(RendererTest, ShadowSizeFollowsFrameAndPose) {
     double shadow_w, shadow_h;
   };
   const std::array<Case, 3> cases = {{
-      {100, 200, "none", 27.0, 5.4},
-      {40, 100, "none", 22.0, 4.0},  // the minimum size
-      {100, 200, "landing", 27.0 * 1.16, 5.4 * 1.16},
+      {100, 200, "none", 62.0, 11.0},
+      {30, 60, "none", 22.0, 4.0},  // the minimum size
+      {100, 200, "landing", 62.0 * 1.16, 11.0 * 1.16},
   }};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + c.effect);
     const QImage image = paint(renderer_, snapshot_of(layer_of(clear_frame(c.w, c.h)), c.effect));
-    // The core ellipse: pixels it covers by a fifth or more (the halo alone gives 7).
-    const QRect core = box_of(image, [](const QColor& px) { return px.alpha() >= 12; });
+    // The core ellipse: pixels it covers by about half or more (the halo alone gives 10).
+    const QRect core = box_of(image, [](const QColor& px) { return px.alpha() >= 30; });
     EXPECT_NEAR(core.width(), c.shadow_w, 1.5);
     EXPECT_NEAR(core.height(), c.shadow_h, 1.0);
     EXPECT_NEAR(core.center().x() + 0.5, WIDTH / 2.0, 1.0);
@@ -206,9 +206,9 @@ TEST_F(RendererTest, CrossfadeShadowIsDrawnOnceForTheCurrentFrame) {
   blend.current_opacity = 0.3;
   blend.previous_opacity = 0.7;
   const QImage image = paint(reduced_, blend);
-  const QRect core = box_of(image, [](const QColor& px) { return px.alpha() >= 12; });
-  EXPECT_NEAR(core.width(), 22.0, 1.5);
-  EXPECT_NEAR(image.pixelColor(80, static_cast<int>(FLOOR_Y) + 1).alpha(), 34, 1);
+  const QRect core = box_of(image, [](const QColor& px) { return px.alpha() >= 30; });
+  EXPECT_NEAR(core.width(), 40 * 0.62, 1.5);
+  EXPECT_NEAR(image.pixelColor(80, static_cast<int>(FLOOR_Y) + 1).alpha(), 73, 1);
 }
 
 struct DecorationCase {
