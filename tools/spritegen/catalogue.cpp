@@ -688,7 +688,7 @@ std::vector<ActionEntry> all_actions() {
 
   ActionEntry idle = entry("IDLE", "idle_front", "breath");
   idle.loop = true;
-  idle.duration_ms = 2880;  // sets the pace of the loop: 360 ms a drawing
+  idle.duration_ms = 2880;  // the pace of the loop: one sway of the idle drawings
   out.push_back(idle);
 
   ActionEntry blink_e = entry("BLINK", "blink", "micro_idle");
