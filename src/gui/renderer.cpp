@@ -299,8 +299,8 @@ PetRenderer::RenderKey PetRenderer::render_key(QSize size, const PlayerSnapshot&
       half_pixels(frame.width() * pose.scale_x),
       half_pixels(frame.height() * pose.scale_y),
       half_pixels(radius * pose.rotation_degrees * std::numbers::pi / 180.0),
-      half_pixels(frame.width() * 0.27 * pose.shadow_scale),
-      alpha_of(pose.shadow_opacity, 130.0),
+      half_pixels(frame.width() * SHADOW_WIDTH * pose.shadow_scale),
+      alpha_of(pose.shadow_opacity, SHADOW_CORE_ALPHA),
   };
   if (!reduced_motion_ && pose.decoration) {
     key.decoration = *pose.decoration;
