@@ -23,8 +23,12 @@
 #include "animation/asset_registry.h"
 #include "animation/player.h"
 #include "animation/state_machine.h"
+#include "awareness/sensor.h"
 #include "behavior/activity_director.h"
+#include "behavior/behavior_engine.h"
 #include "behavior/micro_motion_director.h"
+#include "behavior/scheduler.h"
+#include "core/clock.h"
 #include "core/rng.h"
 #include "dialogue/local_rules.h"
 #include "pet/interaction.h"
@@ -70,6 +74,11 @@ PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
     platform_.window_rects = neutral.window_rects;
   }
   desktop_ = std::make_unique<WindowDesktop>(*this, *screens_);
+  single_shot_ = environment.single_shot ? std::move(environment.single_shot)
+                                         : [this](int ms, std::function<void()> run) {
+                                             QTimer::singleShot(ms, this, std::move(run));
+                                           };
+  wall_clock_ = environment.wall_clock ? environment.wall_clock : std::function<double()>(core::wall_seconds);
 
   // Window flags; the window has no parent.
   Qt::WindowFlags flags = Qt::FramelessWindowHint | Qt::Tool;
@@ -122,12 +131,15 @@ PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
 
   // The two directors.
   const QString level = settings_.activity_level();
-  activity_director_ = std::make_unique<behavior::ActivityDirector>(rng_.get(), level);
+  activity_director_ = std::make_unique<behavior::ActivityDirector>(
+      rng_.get(), level, environment.activity_timing.value_or(behavior::ActivityTiming{}));
   micro_motion_director_ = std::make_unique<behavior::MicroMotionDirector>(rng_.get(), level);
 
   // The update service, the click and hold timers, the food and control
-  // panels, the tray and the awareness parts are built here by their topic
-  // files, in this order.
+  // panels and the tray are built here by their topic files, in this order.
+
+  // The awareness parts, their poll not yet started.
+  _create_awareness();
 
   // The first program: IDLE, without a blend.
   _sync_animation_clip(false);
@@ -149,8 +161,11 @@ PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
   show();
   snap_into_screen();
 
-  // The awareness and surface polls, the start-up line and the first update
-  // check are started here by their topic files.
+  // The awareness poll as the settings say, and the start-up line. The
+  // surface poll and the first update check are started here by their topic
+  // files.
+  _sync_awareness_timer();
+  single_shot_(STARTUP_LINE_MS, [this] { _show_startup_recovery_line(); });
 }
 
 PetWindow::~PetWindow() = default;
@@ -368,7 +383,9 @@ void PetWindow::tick() {
     _request_action(PetAction::IDLE, now, "movement_stop", true);
   }
 
-  // The activity and micro-motion steps join here (window_activities.cpp).
+  // Activity step, then micro-motion step.
+  _tick_activity(now);
+  _tick_micro_motion(now);
 
   // Life state, with the full elapsed time.
   if (now - _last_state_update >= STATE_UPDATE_SECONDS) {
@@ -424,12 +441,9 @@ void PetWindow::leaveEvent(QEvent* event) {
 
 void PetWindow::toggle_visible() {
   if (isVisible()) {
-    _hidden_by_fullscreen = false;
-    // The control panel is hidden here too, once it exists (window_tray.cpp).
-    hide();
+    _hide_by_user();
   } else {
-    show();
-    raise();
+    _show_by_user();
   }
 }
 

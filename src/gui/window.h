@@ -6,12 +6,15 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include <QPointer>
 #include <QString>
 #include <QStringView>
 #include <QWidget>
 
 #include "animation/clip.h"
+#include "behavior/activity_director.h"
 #include "core/json_file.h"
 #include "core/recovery_status.h"
 #include "core/rng.h"
@@ -35,8 +38,14 @@ class ActionStateMachine;
 class AnimationPlayer;
 }  // namespace nuobobo::animation
 
+namespace nuobobo::awareness {
+class ContextSensor;
+}
+
 namespace nuobobo::behavior {
 class ActivityDirector;
+class BehaviorEngine;
+class ContextEventScheduler;
 class MicroMotionDirector;
 }  // namespace nuobobo::behavior
 
@@ -73,8 +82,10 @@ struct WindowPaths final {
 // end of construction.
 //
 // The implementation is split by topic: window.cpp (shell, construction,
-// frame loop) and window_activities.cpp (activities and speech); the desktop
-// the walking model sees is WindowDesktop (window_desktop.h).
+// frame loop), window_activities.cpp (activities and speech) and
+// window_context.cpp (context polling and reactions); the desktop the walking
+// model sees is WindowDesktop (window_desktop.h), how a line is shown is
+// SpokenLine (speech.h).
 class PetWindow final : public QWidget {
   Q_OBJECT
 
@@ -99,6 +110,11 @@ class PetWindow final : public QWidget {
     std::unique_ptr<core::Rng> rng;              // the one shared random source
     platform::Platform platform;                 // other windows, idle time, full screen
     QString today;                               // local ISO date of this start
+    // Activities and speech: runs `run` once after `ms` milliseconds on the
+    // window's thread (a Qt single-shot timer when empty), and the activity
+    // director's delays (its own when empty).
+    std::function<void(int ms, std::function<void()> run)> single_shot;
+    std::optional<behavior::ActivityTiming> activity_timing;
   };
 
   // The default recovery status is a clean start. Failures to build the pet
@@ -156,6 +172,83 @@ class PetWindow final : public QWidget {
   // Stops the running activity (the director's own pause before the next
   // one unless `delay` is given) and any walk; wakes a napping pet.
   void _interrupt_activity(std::optional<double> delay = std::nullopt);
+
+  // ---- activities and speech (window_activities.cpp) ----
+  static constexpr int STARTUP_LINE_MS = 1600;
+  static constexpr double MICRO_MOTION_DEFER_SECONDS = 3.0;  // after an interruption
+  static constexpr double MODE_CHANGE_DELAY_SECONDS = 1.5;   // interruption by a mode change
+  static constexpr double STATE_LINE_CHANCE = 0.72;          // a SPEAK cue's state line
+
+  // Frame phases 8 and 9: the activity director's step and the micro-motion
+  // director's step, each started only while the pet is free.
+  void _tick_activity(double now);
+  void _tick_micro_motion(double now);
+  // Carries out one activity command: COMPLETE, WALK, SPEAK or ACTION.
+  void _execute_activity_command(const behavior::ActivityCommand& command, double now);
+
+  // The one entry through which every line reaches the bubble. A line not
+  // from an activity first interrupts the activity; an absent or empty line,
+  // or the last line again, is not shown (false). The talking pose (THINKING
+  // for inner voice) is asked for unless `preserve_action`.
+  bool say(const std::optional<QString>& text, bool inner = false, bool from_activity = false,
+           bool preserve_action = false);
+  // A routine line for `situation`, picked and said max(0, delay_ms) later.
+  void _schedule_routine_line(const QString& situation, int delay_ms);
+  // The start-up line: safe mode, recovery, first start today or the
+  // relationship line, the first that applies.
+  void _show_startup_recovery_line();
+  // The control panel's "说话": a daily line.
+  void _say_daily_line();
+  // Normalises, applies to both directors, stores "activity_level".
+  void set_activity_level(const QString& level);
+  // The personality setting, normalised.
+  QString _personality() const;
+  const QString& last_line() const { return _last_line; }
+
+  // The panels that open beside the pet (control panel, food panel): while
+  // one is open no activity or gesture starts, and they hide with the pet.
+  void _add_pet_panel(QWidget& panel);
+  bool _pet_panel_open() const;
+  void _hide_pet_panels();
+  // The user hides or shows the pet (tray, panel): the panels hide with it,
+  // and a hiding for full screen is forgotten either way.
+  void _hide_by_user();
+  void _show_by_user();
+
+  // A setting the user changed: stored and saved, and any run-time override
+  // of it (safe mode) lifted for the run, so that what the user chose is what
+  // is in force.
+  void _store_user_setting(std::string_view key, core::Json value);
+  void _store_user_setting(std::string_view section, std::string_view key, core::Json value);
+
+  // ---- context polling and reactions (window_context.cpp) ----
+  awareness::ContextSensor& context_sensor() const { return *context_sensor_; }
+  behavior::ContextEventScheduler& context_scheduler() const { return *context_scheduler_; }
+  behavior::BehaviorEngine& behavior_engine() const { return *behavior_engine_; }
+  QTimer& awareness_timer() const { return *awareness_timer_; }
+  bool hidden_by_fullscreen() const { return _hidden_by_fullscreen; }
+
+  // Builds the sensor (classifier, privacy rules), the poll timer (stopped)
+  // and the behaviour components.
+  void _create_awareness();
+  // A fresh scheduler, cooldown and reaction engine from the settings.
+  void _rebuild_behavior_components();
+  // Runs the poll every max(500, "poll_interval_ms") ms while awareness is
+  // on, else stops it.
+  void _sync_awareness_timer();
+  // One poll: capture; surface tracker; activity director; scheduler;
+  // full-screen hide and show; at most one reaction through `say`. Nothing
+  // sensed outlives the call.
+  void _poll_context();
+  // The "本地感知" switch: stored, components rebuilt, timer synced, said.
+  void set_awareness_enabled(bool enabled);
+  // "read_window_title", "idle_detection", "hide_on_fullscreen": stored;
+  // in force from the next poll.
+  void _set_awareness_flag(std::string_view key, bool flag);
+  // The "隐私" button: the privacy rules in a message box over the pet.
+  void _show_privacy_notice();
+  static const QString PRIVACY_NOTICE_TITLE;
+  static const QString PRIVACY_NOTICE_TEXT;
 
   // Changes the display size to the level `multiplier` stands for, stores it
   // and stands the pet on the bottom of its screen.
@@ -230,6 +323,16 @@ class PetWindow final : public QWidget {
   // Asks for a paint when the render key differs from the last one asked for.
   void _request_repaint();
   std::optional<PetRenderer::RenderKey> _painted_key;
+
+  // ---- activities and speech; context polling ----
+  std::function<void(int, std::function<void()>)> single_shot_;
+  std::function<double()> wall_clock_;
+  QString _last_line;
+  std::vector<QPointer<QWidget>> pet_panels_;
+  std::unique_ptr<awareness::ContextSensor> context_sensor_;
+  std::unique_ptr<behavior::ContextEventScheduler> context_scheduler_;
+  std::unique_ptr<behavior::BehaviorEngine> behavior_engine_;
+  QTimer* awareness_timer_ = nullptr;
 
   double _last_tick_at = 0.0;
   double _last_state_update = 0.0;

@@ -184,4 +184,30 @@ void ConfigManager::apply_runtime_overrides(const Json& overrides) {
   overrides_ = overrides.is_object() ? overrides : Json::object();
 }
 
+void ConfigManager::lift_override(std::string_view key) {
+  if (const auto it = overrides_.find(key); it != overrides_.end()) {
+    overrides_.erase(it);
+  }
+}
+
+void ConfigManager::lift_override(std::string_view section_key, std::string_view key) {
+  const auto it = overrides_.find(section_key);
+  if (it == overrides_.end() || !it->is_object()) {
+    return;
+  }
+  if (const auto member = it->find(key); member != it->end()) {
+    it->erase(member);
+  }
+  if (it->empty()) {
+    overrides_.erase(it);
+  }
+}
+
+bool ConfigManager::overridden(std::string_view key) const { return overrides_.contains(key); }
+
+bool ConfigManager::overridden(std::string_view section_key, std::string_view key) const {
+  const auto it = overrides_.find(section_key);
+  return it != overrides_.end() && it->is_object() && it->contains(key);
+}
+
 }  // namespace nuobobo::settings

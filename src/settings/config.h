@@ -45,6 +45,18 @@ class ConfigManager final {
   // keys; anything but an object clears them).
   void apply_runtime_overrides(const core::Json& overrides);
 
+  // Drops the override of a top-level key, so that reads answer with the
+  // stored value for the rest of the run (a user's own change of that
+  // setting). Nothing happens when no override holds the key.
+  void lift_override(std::string_view key);
+  // Drops one member of an override object (the whole object once it holds
+  // no member); a top-level override of `section` that is no object stays.
+  void lift_override(std::string_view section, std::string_view key);
+  // Whether an override holds the top-level key, or the member of an
+  // override object.
+  bool overridden(std::string_view key) const;
+  bool overridden(std::string_view section, std::string_view key) const;
+
   const std::filesystem::path& path() const { return path_; }
 
   // The stored settings, without overrides.

@@ -151,5 +151,91 @@ TEST(PrivacyPolicy, ShippedRulesCoverThePromisedApplications) {
   EXPECT_FALSE(policy.is_private(QStringLiteral("firefox"), QStringLiteral("Qt Documentation — Mozilla Firefox")));
 }
 
+// The notice promises that password managers, payment and banking, remote
+// desktop, chat and mail stay private: their web forms in browser windows and
+// the desktop meeting applications too. Each row is a window as a browser or
+// the application itself names it.
+TEST(PrivacyPolicy, ShippedRulesKeepTheWebFormsOfPromisedApplicationsPrivate) {
+  const PrivacyPolicy policy(std::filesystem::path(NUOBOBO_SOURCE_DIR) / "assets" / "privacy_rules.json");
+  struct Row {
+    const char16_t* process;
+    const char16_t* title;
+  };
+  constexpr std::array rows = {
+      // Password-manager vaults, extension pop-ups and the browsers' own.
+      Row{u"chrome.exe", u"Vaults | Bitwarden Web vault - Google Chrome"},
+      Row{u"firefox", u"Bitwarden — Mozilla Firefox"},
+      Row{u"msedge.exe", u"Home – 1Password - Personal - Microsoft Edge"},
+      Row{u"chrome.exe", u"LastPass - Google Chrome"},
+      Row{u"chrome.exe", u"Dashlane - Google Chrome"},
+      Row{u"chrome.exe", u"Keeper Vault - Google Chrome"},
+      Row{u"chromium", u"Proton Pass - Chromium"},
+      Row{u"chrome.exe", u"Google Password Manager - Google Chrome"},
+      Row{u"firefox", u"Passwords — Mozilla Firefox"},
+      Row{u"msedge.exe", u"密码管理器 - Microsoft Edge"},
+      // Web mail.
+      Row{u"chrome.exe", u"Inbox (3) - someone@gmail.com - Gmail - Google Chrome"},
+      Row{u"msedge.exe", u"Mail - Someone - Outlook - Microsoft Edge"},
+      Row{u"firefox", u"Yahoo Mail — Mozilla Firefox"},
+      Row{u"firefox", u"Inbox | someone@proton.me | Proton Mail — Mozilla Firefox"},
+      Row{u"chrome.exe", u"QQ邮箱 - Google Chrome"},
+      Row{u"chrome.exe", u"网易邮箱6.0版 - Google Chrome"},
+      Row{u"firefox", u"Roundcube Webmail :: Inbox — Mozilla Firefox"},
+      // Web chat.
+      Row{u"chrome.exe", u"(2) WhatsApp - Google Chrome"},
+      Row{u"firefox", u"Telegram Web — Mozilla Firefox"},
+      Row{u"chrome.exe", u"#general | Friends - Discord - Google Chrome"},
+      Row{u"chrome.exe", u"general (Channel) - Team - Slack - Google Chrome"},
+      Row{u"msedge.exe", u"Chat | Microsoft Teams - Microsoft Edge"},
+      Row{u"chrome.exe", u"Messenger | Facebook - Google Chrome"},
+      Row{u"chrome.exe", u"微信网页版 - Google Chrome"},
+      // Online meetings, in a browser and as desktop applications.
+      Row{u"chrome.exe", u"Meet - abc-defg-hij - Google Chrome"},
+      Row{u"chrome.exe", u"Google Meet - Google Chrome"},
+      Row{u"chrome.exe", u"Zoom Meeting - Google Chrome"},
+      Row{u"firefox", u"Cisco Webex Meetings — Mozilla Firefox"},
+      Row{u"chrome.exe", u"腾讯会议 - Google Chrome"},
+      Row{u"wemeetapp.exe", u"腾讯会议"},
+      Row{u"Webex.exe", u"Webex"},
+      Row{u"CiscoCollabHost.exe", u"Meeting"},
+      Row{u"GoToMeeting.exe", u"GoTo Meeting"},
+      Row{u"Zoom.exe", u"Zoom Workplace"},
+      Row{u"zoom", u"Zoom Meeting"},
+      Row{u"wemeetapp", u"腾讯会议"},
+      Row{u"skypeforlinux", u"Skype"},
+      // Remote desktop in a browser.
+      Row{u"chrome.exe", u"Chrome Remote Desktop - Google Chrome"},
+      // Payment and banking pages.
+      Row{u"chrome.exe", u"Checkout - Shop - Google Chrome"},
+      Row{u"firefox", u"PayPal Checkout — Mozilla Firefox"},
+      Row{u"chrome.exe", u"支付宝 - 网上支付 安全快速！ - Google Chrome"},
+      Row{u"msedge.exe", u"微信支付 - Microsoft Edge"},
+      Row{u"chrome.exe", u"收银台 - Google Chrome"},
+      Row{u"chrome.exe", u"招商银行个人网银 - Google Chrome"},
+      Row{u"firefox", u"Bank of America - Online Banking — Mozilla Firefox"},
+      Row{u"chrome.exe", u"Payment details - Google Chrome"},
+      Row{u"chrome.exe", u"Google Wallet - Google Chrome"},
+  };
+  for (const Row& row : rows) {
+    const QString process = QString::fromUtf16(row.process);
+    const QString title = QString::fromUtf16(row.title);
+    EXPECT_TRUE(policy.is_private(process, title)) << process.toStdString() << " / " << title.toStdString();
+  }
+  // Ordinary pages stay ordinary.
+  constexpr std::array ordinary = {
+      Row{u"chrome.exe", u"How ChatGPT works - YouTube - Google Chrome"},
+      Row{u"firefox", u"Rust in 100 seconds - YouTube — Mozilla Firefox"},
+      Row{u"chrome.exe", u"GitHub - torvalds/linux: Linux kernel source tree - Google Chrome"},
+      Row{u"chrome.exe", u"std::vector - cppreference.com - Google Chrome"},
+      Row{u"msedge.exe", u"【4K】猫猫合集_哔哩哔哩_bilibili - Microsoft Edge"},
+      Row{u"chrome.exe", u"Attention Is All You Need - arXiv - Google Chrome"},
+  };
+  for (const Row& row : ordinary) {
+    const QString process = QString::fromUtf16(row.process);
+    const QString title = QString::fromUtf16(row.title);
+    EXPECT_FALSE(policy.is_private(process, title)) << process.toStdString() << " / " << title.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace nuobobo::awareness

@@ -198,5 +198,38 @@ TEST(AppClassifier, ShippedChatApplicationsArePrivate) {
   }
 }
 
+// A video site's page stays "video" whatever it is about; pages of the other
+// sites keep their own category even when they name a video site.
+TEST(AppClassifier, ShippedRulesKeepVideoPagesAboutAiOrCodeVideo) {
+  const AppClassifier classifier(std::filesystem::path(NUOBOBO_SOURCE_DIR) / "assets" / "app_categories.json");
+  constexpr std::array cases = {
+      Case{u"chrome.exe", u"ChatGPT in 10 minutes - YouTube - Google Chrome", u"video"},
+      Case{u"firefox", u"Claude vs Gemini: which AI codes better? - YouTube — Mozilla Firefox", u"video"},
+      Case{u"chrome.exe", u"Building a GitHub Copilot extension - YouTube - Google Chrome", u"video"},
+      Case{u"msedge.exe", u"How to open a pull request - YouTube - Microsoft Edge", u"video"},
+      Case{u"chrome.exe", u"LeetCode 75 in Python - YouTube - Google Chrome", u"video"},
+      Case{u"chrome.exe", u"Stack Overflow is dying? - YouTube - Google Chrome", u"video"},
+      Case{u"msedge.exe", u"ChatGPT 入门教程_哔哩哔哩_bilibili - Microsoft Edge", u"video"},
+      Case{u"msedge.exe", u"DeepSeek 论文精读_哔哩哔哩_bilibili - Microsoft Edge", u"video"},
+      Case{u"chromium", u"豆包和 Kimi 写代码对比_哔哩哔哩_bilibili - Chromium", u"video"},
+      Case{u"chrome.exe", u"Writing a compiler in Rust - Twitch - Google Chrome", u"video"},
+      Case{u"chrome.exe", u"YouTube - Google Chrome", u"video"},
+      Case{u"chrome.exe", u"哔哩哔哩 (゜-゜)つロ 干杯~-bilibili - Google Chrome", u"video"},
+      Case{u"chrome.exe", u"Netflix - Google Chrome", u"video"},
+      // The other sites' own pages, naming a video site.
+      Case{u"chrome.exe", u"GitHub - ytdl-org/youtube-dl: Command-line program to download videos from YouTube.com - Google Chrome", u"github"},
+      Case{u"chrome.exe", u"GitHub - Netflix/zuul: Zuul is a gateway service - Google Chrome", u"github"},
+      Case{u"firefox", u"SocialSisterYi/bilibili-API-collect · GitHub — Mozilla Firefox", u"github"},
+      Case{u"chrome.exe", u"ChatGPT - Google Chrome", u"ai_chat"},
+      Case{u"chrome.exe", u"How to embed a YouTube player - Stack Overflow - Google Chrome", u"coding"},
+  };
+  for (const Case& c : cases) {
+    const QString process = QString::fromUtf16(c.process);
+    const QString title = QString::fromUtf16(c.title);
+    EXPECT_EQ(classifier.classify(process, title).toStdString(), QString::fromUtf16(c.expected).toStdString())
+        << process.toStdString() << " / " << title.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace nuobobo::behavior

@@ -300,6 +300,64 @@ TEST_F(ConfigTest, SafeModeOverridesMaskReadsButNeverReachTheFile) {
   EXPECT_EQ(store.get("topmost"), true);
 }
 
+TEST_F(ConfigTest, LiftingAnOverrideLetsTheStoredValueThroughForTheRun) {
+  write(config(), R"({"schema_version": 5, "mode": "follow", "awareness": {"enabled": true},
+                      "comfort": {"reduced_motion": false, "desktop_surfaces": true}})");
+  ConfigManager store(config());
+  store.apply_runtime_overrides(Json::parse(R"({
+      "mode": "still",
+      "awareness": {"enabled": false},
+      "comfort": {"reduced_motion": true, "desktop_surfaces": false}})"));
+
+  struct Case {
+    const char* section;  // nullptr: a top-level key
+    const char* key;
+    Json stored;
+  };
+  const std::array cases{
+      Case{nullptr, "mode", "follow"},
+      Case{"awareness", "enabled", true},
+      Case{"comfort", "reduced_motion", false},
+      Case{"comfort", "desktop_surfaces", true},
+  };
+  for (const Case& c : cases) {
+    const std::string name = c.section ? std::string(c.section) + "." + c.key : c.key;
+    const auto read = [&] { return c.section ? store.section(c.section)[c.key] : store.get(c.key); };
+    const auto held = [&] { return c.section ? store.overridden(c.section, c.key) : store.overridden(c.key); };
+    EXPECT_TRUE(held()) << name;
+    EXPECT_NE(read(), c.stored) << name;
+    if (c.section) {
+      store.lift_override(c.section, c.key);
+    } else {
+      store.lift_override(c.key);
+    }
+    EXPECT_FALSE(held()) << name;
+    EXPECT_EQ(read(), c.stored) << name;
+  }
+  // One member lifted leaves its neighbours masked until they are lifted too.
+  EXPECT_FALSE(store.overridden("comfort"));
+  EXPECT_EQ(store.get("comfort"), store.data()["comfort"]);
+  // Lifting what no override holds changes nothing; the file never changed.
+  store.lift_override("topmost");
+  store.lift_override("updates", "enabled");
+  store.lift_override("mode", "anything");
+  EXPECT_EQ(store.get("topmost"), true);
+  EXPECT_EQ(read_json(config())["mode"], "follow");
+}
+
+TEST_F(ConfigTest, LiftingOneMemberKeepsTheOtherMembersOfTheOverride) {
+  ConfigManager store(config());
+  store.apply_runtime_overrides(Json::parse(R"({"comfort": {"reduced_motion": true, "desktop_surfaces": false}})"));
+  store.lift_override("comfort", "reduced_motion");
+  EXPECT_EQ(store.section("comfort")["reduced_motion"], false);
+  EXPECT_EQ(store.section("comfort")["desktop_surfaces"], false);
+  EXPECT_TRUE(store.overridden("comfort", "desktop_surfaces"));
+  // A top-level override that is no object is not a section: a member lift leaves it.
+  store.apply_runtime_overrides(Json::parse(R"({"mode": "still"})"));
+  store.lift_override("mode", "still");
+  EXPECT_EQ(store.get("mode"), "still");
+}
+
 TEST_F(ConfigTest, SaveFailuresReachTheCaller) {
   write(dir_ / "blocker", "a file, not a directory");
   ConfigManager store(dir_ / "blocker" / "config.json");
