@@ -8,10 +8,12 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
 #include <QMessageBox>
+#include <QStringList>
 #include <QMetaObject>
 #include <QThread>
 #include <QThreadPool>
@@ -23,6 +25,7 @@
 #include "app/recovery.h"
 #include "app/single_instance.h"
 #include "app/version.h"
+#include "behavior/activity_director.h"
 #include "platform/platform.h"
 #include "platform/restart_registration.h"
 #include "gui/window.h"
@@ -137,6 +140,24 @@ QString guard_name() {
 // Test builds only: "window" fails the window's construction, "timer" throws
 // from a timer slot shortly after start.
 std::string test_fault() { return environment("NUOBOBO_TEST_FAULT"); }
+
+// Test builds only: "FIRST,NEXT" in seconds fix the activity director's delay
+// before its first decision and between decisions, so that end-to-end runs
+// see the pet's own activities within seconds.
+std::optional<behavior::ActivityTiming> test_activity_timing() {
+  const QStringList parts = QString::fromStdString(environment("NUOBOBO_TEST_ACTIVITY_DELAYS")).split(u',');
+  if (parts.size() != 2) {
+    return std::nullopt;
+  }
+  bool first_ok = false;
+  bool next_ok = false;
+  const double first = parts[0].toDouble(&first_ok);
+  const double next = parts[1].toDouble(&next_ok);
+  if (!first_ok || !next_ok || !(first >= 0.0) || !(next >= 0.0)) {
+    return std::nullopt;
+  }
+  return behavior::ActivityTiming{.initial_delay_range = {first, first}, .decision_delay_range = {next, next}};
+}
 #endif
 
 std::string failure_message(const std::exception_ptr& error) {
@@ -271,6 +292,9 @@ int run(std::optional<std::vector<std::string>> argv) {
 #endif
     gui::PetWindow::Environment window_environment;
     window_environment.platform = platform::system_platform();
+#ifdef NUOBOBO_TEST_HOOKS
+    window_environment.activity_timing = test_activity_timing();
+#endif
     window = std::make_unique<gui::PetWindow>(
         gui::WindowPaths{.assets_dir = paths.assets_dir(), .state_path = paths.state_path()}, config,
         status, std::move(window_environment));
