@@ -238,7 +238,8 @@ class PetWindow final : public QWidget {
   void _sync_awareness_timer();
   // One poll: capture; surface tracker; activity director; scheduler;
   // full-screen hide and show; at most one reaction through `say`. Nothing
-  // sensed outlives the call.
+  // sensed outlives the call. A pet hidden for full screen also comes back
+  // when nothing at all stays in front.
   void _poll_context();
   // The "本地感知" switch: stored, components rebuilt, timer synced, said.
   void set_awareness_enabled(bool enabled);
@@ -333,6 +334,7 @@ class PetWindow final : public QWidget {
   std::unique_ptr<behavior::ContextEventScheduler> context_scheduler_;
   std::unique_ptr<behavior::BehaviorEngine> behavior_engine_;
   QTimer* awareness_timer_ = nullptr;
+  int _polls_with_nothing_in_front = 0;  // in a row, while hidden for full screen
 
   double _last_tick_at = 0.0;
   double _last_state_update = 0.0;

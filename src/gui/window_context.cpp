@@ -73,8 +73,19 @@ void PetWindow::_poll_context() {
   const std::optional<awareness::ContextSnapshot> snapshot = context_sensor_->capture(
       settings_.read_window_title(), settings_.idle_detection(), settings_.custom_process_names());
   if (!snapshot) {
+    // Nothing in front any more after a full-screen application: once as
+    // many polls as confirm a full-screen change agree, the pet comes back,
+    // and a fresh scheduler forgets the full screen it saw last.
+    if (_hidden_by_fullscreen && ++_polls_with_nothing_in_front >= context_scheduler_->fullscreen_confirmations()) {
+      _hidden_by_fullscreen = false;
+      _polls_with_nothing_in_front = 0;
+      context_scheduler_ = std::make_unique<behavior::ContextEventScheduler>(settings_.min_dwell_seconds());
+      show();
+      raise();
+    }
     return;
   }
+  _polls_with_nothing_in_front = 0;
   const double now = clock_();
   const QDateTime local_time = local_time_at(wall_clock_());
 

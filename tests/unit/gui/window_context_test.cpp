@@ -175,7 +175,7 @@ TEST_F(ContextTest, LateNightIsTheLocalHourFromTwentyThreeOn) {
 // ---- full screen and the user's own hiding -------------------------------------------
 
 TEST_F(ContextTest, FullScreenHidingAndTheUsersShowAndHide) {
-  enum class Do { FULL_SCREEN, WINDOWED, USER_TOGGLE, USER_HIDE, SHORTCUT, SETTING_OFF };
+  enum class Do { FULL_SCREEN, WINDOWED, NOTHING_IN_FRONT, USER_TOGGLE, USER_HIDE, SHORTCUT, SETTING_OFF };
   struct Expect {
     Do action;
     bool visible;
@@ -192,6 +192,13 @@ TEST_F(ContextTest, FullScreenHidingAndTheUsersShowAndHide) {
            true,
            {{Do::FULL_SCREEN, true, false}, {Do::FULL_SCREEN, false, true}, {Do::WINDOWED, false, true},
             {Do::WINDOWED, true, false}}},
+      Case{"closed with nothing left in front, and full screen again",
+           true,
+           {{Do::FULL_SCREEN, true, false}, {Do::FULL_SCREEN, false, true}, {Do::NOTHING_IN_FRONT, false, true},
+            {Do::NOTHING_IN_FRONT, true, false}, {Do::FULL_SCREEN, true, false}, {Do::FULL_SCREEN, false, true}}},
+      Case{"nothing in front does not show a pet the user hid",
+           true,
+           {{Do::USER_TOGGLE, false, false}, {Do::NOTHING_IN_FRONT, false, false}, {Do::NOTHING_IN_FRONT, false, false}}},
       Case{"the setting off leaves the pet", false, {{Do::FULL_SCREEN, true, false}, {Do::FULL_SCREEN, true, false}}},
       Case{"switched off while hidden, shown after all",
            true,
@@ -232,6 +239,10 @@ TEST_F(ContextTest, FullScreenHidingAndTheUsersShowAndHide) {
           break;
         case Do::WINDOWED:
           show_editor();
+          poll_after(1.0);
+          break;
+        case Do::NOTHING_IN_FRONT:
+          desktop_->foreground = 0;
           poll_after(1.0);
           break;
         case Do::USER_TOGGLE:
