@@ -19,6 +19,7 @@
 #include <QScreen>
 
 #include "pet_process.h"
+#include "pet_screen.h"
 
 namespace nuobobo::e2e {
 namespace {
@@ -27,82 +28,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using core::Json;
-
-constexpr int BUBBLE_HEIGHT = 66;  // the band the window keeps for the bubble
-
-// A Qt application of the test's own, for quick reads of the screen.
-QScreen& screen() {
-  static int argc = 1;
-  static char name[] = "nuobobo_e2e_life_test";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication app(argc, argv);
-  return *QGuiApplication::primaryScreen();
-}
-
-QImage grab(const QRect& area) {
-  return screen().grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-}
-
-// Where the pet's window is now, once it is mapped.
-std::optional<QRect> pet_rect() {
-  const QStringList found = find_windows(exact_title(PET_TITLE));
-  if (found.isEmpty()) {
-    return std::nullopt;
-  }
-  const QString out = run_tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), found.first()});
-  QRect rect;
-  for (const QString& line : out.split(u'\n')) {
-    const int value = line.section(u'=', 1).toInt();
-    if (line.startsWith(u"X=")) rect.moveLeft(value);
-    if (line.startsWith(u"Y=")) rect.moveTop(value);
-    if (line.startsWith(u"WIDTH=")) rect.setWidth(value);
-    if (line.startsWith(u"HEIGHT=")) rect.setHeight(value);
-  }
-  return rect.isValid() ? std::optional<QRect>(rect) : std::nullopt;
-}
-
-// Share of the area in the bubble's near-white.
-double bubble_share(const QImage& image) {
-  int white = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      const QColor c = image.pixelColor(x, y);
-      white += (c.red() >= 225 && c.green() >= 230 && c.blue() >= 235) ? 1 : 0;
-    }
-  }
-  return image.isNull() ? 0.0 : static_cast<double>(white) / (image.width() * image.height());
-}
-
-// Pixels of the eyes' dark blue: far bluer than red, neither black nor the
-// pale body.
-int eye_pixels(const QImage& image) {
-  int dark = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      const QColor c = image.pixelColor(x, y);
-      dark += (c.blue() >= 70 && c.blue() - c.red() >= 45 && c.red() + c.green() + c.blue() <= 330) ? 1 : 0;
-    }
-  }
-  return dark;
-}
-
-// Where screenshots go: NUOBOBO_E2E_SHOTS when set, else the sandbox.
-fs::path shot_dir(const PetSandbox& sandbox) {
-  const char* dir = std::getenv("NUOBOBO_E2E_SHOTS");
-  const fs::path path = dir != nullptr && *dir != '\0' ? fs::path(dir) : sandbox.root() / "shots";
-  fs::create_directories(path);
-  return path;
-}
-
-void save_screen(const fs::path& file) {
-  screen().grabWindow(0).save(QString::fromStdString(file.string()));
-  std::printf("screenshot: %s\n", file.string().c_str());
-}
-
-// A settings file for the run.
-void write_settings(const PetSandbox& sandbox, const Json& settings) {
-  write_file(sandbox.data_dir() / "config.json", settings.dump(2));
-}
 
 TEST(LifeE2E, StartUpLineBubbleAppearsAndFadesAndTheIdlePetBlinks) {
   REQUIRE_DISPLAY();
@@ -121,7 +46,7 @@ TEST(LifeE2E, StartUpLineBubbleAppearsAndFadesAndTheIdlePetBlinks) {
   std::optional<QRect> rect;
   ASSERT_TRUE(wait_until([&] { return (rect = pet_rect()).has_value(); }));
   // The pet stands still: the window stays where it is.
-  const QRect band(rect->left(), rect->top(), rect->width(), BUBBLE_HEIGHT - 6);
+  const QRect band = bubble_band(*rect);
   const QRect face(rect->left(), rect->top() + BUBBLE_HEIGHT + 10, rect->width(), rect->height() / 2 - 20);
   const fs::path shots = shot_dir(sandbox);
 
