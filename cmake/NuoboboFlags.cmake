@@ -11,6 +11,12 @@ target_compile_definitions(nuobobo_flags INTERFACE
   QT_NO_CAST_TO_ASCII
   QT_NO_FOREACH
   _GLIBCXX_ASSERTIONS)
+# Windows builds: the Windows 10 API level (the oldest system the program runs
+# on), no min/max macros, the lean headers and the wide-character API.
+if(WIN32)
+  target_compile_definitions(nuobobo_flags INTERFACE
+    _WIN32_WINNT=0x0A00 WINVER=0x0A00 NOMINMAX WIN32_LEAN_AND_MEAN UNICODE _UNICODE)
+endif()
 if(NUOBOBO_WERROR)
   target_compile_options(nuobobo_flags INTERFACE -Werror)
 endif()

@@ -1,0 +1,119 @@
+#include "support/test_window.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace nuobobo::win32_test {
+namespace {
+
+constexpr wchar_t CLASS_NAME[] = L"NuoboboTestWindow";
+
+LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+void register_class_once() {
+  static const ATOM atom = [] {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof(window_class);
+    window_class.lpfnWndProc = window_procedure;
+    window_class.hInstance = GetModuleHandleW(nullptr);
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    window_class.lpszClassName = CLASS_NAME;
+    return RegisterClassExW(&window_class);
+  }();
+  if (atom == 0) {
+    throw std::runtime_error("RegisterClassExW failed");
+  }
+}
+
+}  // namespace
+
+TestWindow::TestWindow(const WindowSpec& spec) {
+  register_class_once();
+  const std::wstring title = wide(spec.title);
+  hwnd_ = CreateWindowExW(spec.ex_style, CLASS_NAME, title.c_str(), spec.style, spec.rect.left,
+                          spec.rect.top, spec.rect.right - spec.rect.left,
+                          spec.rect.bottom - spec.rect.top, nullptr, nullptr,
+                          GetModuleHandleW(nullptr), nullptr);
+  if (hwnd_ == nullptr) {
+    throw std::runtime_error("CreateWindowExW failed");
+  }
+  show(spec.show);
+}
+
+TestWindow::~TestWindow() { destroy(); }
+
+void TestWindow::show(int command) {
+  ShowWindow(hwnd_, command);
+  UpdateWindow(hwnd_);
+  pump_messages();
+}
+
+void TestWindow::activate() {
+  SetForegroundWindow(hwnd_);
+  SetActiveWindow(hwnd_);
+  SetFocus(hwnd_);
+  pump_messages();
+}
+
+void TestWindow::destroy() {
+  if (hwnd_ != nullptr) {
+    DestroyWindow(hwnd_);
+    hwnd_ = nullptr;
+    pump_messages();
+  }
+}
+
+void pump_messages() {
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+RECT primary_monitor_rect() {
+  const POINT origin{0, 0};
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &info);
+  return info.rcMonitor;
+}
+
+std::uintptr_t destroyed_window_handle() {
+  TestWindow window(WindowSpec{.title = u"gone", .show = SW_HIDE});
+  const std::uintptr_t handle = window.handle();
+  window.destroy();
+  return handle;
+}
+
+std::uint32_t ended_process_id() {
+  std::vector<wchar_t> self(32768, L'\0');
+  GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+  std::wstring command = L"\"" + std::wstring(self.data()) + L"\" --exit-at-once";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                     &startup, &process) == 0) {
+    throw std::runtime_error("CreateProcessW failed");
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  const auto pid = static_cast<std::uint32_t>(process.dwProcessId);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return pid;
+}
+
+std::wstring wide(const std::u16string& text) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  return std::wstring(text.begin(), text.end());
+}
+
+std::u16string utf16(const std::wstring& text) {
+  return std::u16string(text.begin(), text.end());
+}
+
+}  // namespace nuobobo::win32_test
