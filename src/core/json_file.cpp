@@ -1,5 +1,6 @@
 #include "core/json_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
@@ -9,7 +10,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -66,21 +69,89 @@ void sync_directory(const std::filesystem::path& dir) {
     ::close(fd);
   }
 }
+
+void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::filesystem::rename(from, to);
+}
 #else
-void write_and_sync(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    throw std::filesystem::filesystem_error("cannot create file", path,
-                                            std::make_error_code(std::errc::io_error));
+std::filesystem::filesystem_error windows_error(const char* what, const std::filesystem::path& path,
+                                                DWORD code) {
+  return std::filesystem::filesystem_error(
+      what, path, std::error_code(static_cast<int>(code), std::system_category()));
+}
+
+// Owns a file handle until the end of one write.
+class FileHandle final {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      CloseHandle(handle_);
+    }
   }
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  if (!out) {
-    throw std::filesystem::filesystem_error("cannot write file", path,
-                                            std::make_error_code(std::errc::io_error));
+  HANDLE get() const { return handle_; }
+  // Closes now; false when closing failed.
+  bool close() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return CloseHandle(handle) != 0;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// Writes all bytes to a fresh file and flushes it to the disk before closing.
+void write_and_sync(const std::filesystem::path& path, std::string_view bytes) {
+  FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) {
+    throw windows_error("cannot create file", path, GetLastError());
+  }
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1U << 30));
+    DWORD written = 0;
+    if (WriteFile(file.get(), data, chunk, &written, nullptr) == 0) {
+      throw windows_error("cannot write file", path, GetLastError());
+    }
+    data += written;
+    left -= written;
+  }
+  if (FlushFileBuffers(file.get()) == 0) {
+    throw windows_error("cannot sync file", path, GetLastError());
+  }
+  if (!file.close()) {
+    throw windows_error("cannot close file", path, GetLastError());
   }
 }
+
 void sync_directory(const std::filesystem::path&) {}
+
+// An indexer or a virus scanner may hold the target open for a moment: the
+// replace is tried again a few times before it counts as failed.
+constexpr int REPLACE_ATTEMPTS = 10;
+constexpr DWORD REPLACE_PAUSE_MS = 50;
+
+void replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+      return;
+    }
+    const DWORD error = GetLastError();
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+                      error == ERROR_LOCK_VIOLATION;
+    if (!held || attempt == REPLACE_ATTEMPTS) {
+      throw std::filesystem::filesystem_error(
+          "cannot replace file", from, to,
+          std::error_code(static_cast<int>(error), std::system_category()));
+    }
+    Sleep(REPLACE_PAUSE_MS);
+  }
+}
 #endif
 
 }  // namespace
@@ -194,7 +265,7 @@ void write_bytes_atomic(const std::filesystem::path& path, std::string_view byte
   }
   const auto tmp = sibling(path, ".tmp");
   write_and_sync(tmp, bytes);
-  std::filesystem::rename(tmp, path);
+  replace_file(tmp, path);
   sync_directory(parent);
 }
 

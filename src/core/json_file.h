@@ -45,7 +45,9 @@ struct WriteOptions final {
 };
 
 // Writes "<name>.tmp" completely (flushed and synced), then renames it over
-// <name> in one step, creating missing parent directories first. Failures to
+// <name> in one step, creating missing parent directories first. On Windows
+// the rename is tried again for about half a second while another program
+// (an indexer, a virus scanner) holds <name> open. Failures to
 // create the directory, write the temporary file or rename it throw
 // (std::filesystem::filesystem_error or std::runtime_error); the old file then
 // stays as it was.

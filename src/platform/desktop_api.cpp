@@ -23,6 +23,16 @@ class NeutralDesktopApi final : public DesktopApi {
 
 }  // namespace
 
+std::uint32_t next_path_capacity(std::uint32_t capacity) {
+  if (capacity >= LONGEST_PATH_CAPACITY) {
+    return 0;
+  }
+  if (capacity < FIRST_PATH_CAPACITY) {
+    return FIRST_PATH_CAPACITY;
+  }
+  return capacity > LONGEST_PATH_CAPACITY / 2 ? LONGEST_PATH_CAPACITY : capacity * 2;
+}
+
 std::shared_ptr<const DesktopApi> neutral_desktop_api() {
   static const auto instance = std::make_shared<const NeutralDesktopApi>();
   return instance;

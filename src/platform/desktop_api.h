@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-
 #include <string>
 
 #include "platform/types.h"
@@ -58,6 +57,13 @@ class DesktopApi {
   // _NET_WM_STATE_FULLSCREEN; Windows keeps no such mark). Neutral: false.
   virtual bool fullscreen_state(WindowHandle window) const = 0;
 };
+
+// The buffer sizes, in UTF-16 units, for asking the system for a path:
+// next_path_capacity(0) is the first, 260 (MAX_PATH); each later one is twice
+// the last, up to 32,768, the longest path the system has; after that, 0.
+inline constexpr std::uint32_t FIRST_PATH_CAPACITY = 260;
+inline constexpr std::uint32_t LONGEST_PATH_CAPACITY = 32768;
+std::uint32_t next_path_capacity(std::uint32_t capacity);
 
 // The implementation that answers neutrally everywhere.
 std::shared_ptr<const DesktopApi> neutral_desktop_api();

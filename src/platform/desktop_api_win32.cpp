@@ -1,17 +1,7 @@
 #include "platform/desktop_api.h"
 
-#ifndef _WIN32_WINNT
-#define _WIN32_WINNT 0x0A00  // Windows 10, the oldest the program runs on
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
@@ -71,9 +61,16 @@ class WindowsDesktopApi final : public DesktopApi {
     if (process.get() == nullptr) {
       return std::nullopt;
     }
+    // A process that has ended stays open to whoever still holds a handle
+    // to it; it has no executable name any more.
+    DWORD exit_code = 0;
+    if (GetExitCodeProcess(process.get(), &exit_code) == 0 || exit_code != STILL_ACTIVE) {
+      return std::nullopt;
+    }
     // Long paths can exceed MAX_PATH; grow the buffer up to the longest
     // path the system allows.
-    for (DWORD capacity = MAX_PATH; capacity <= 32768; capacity *= 2) {
+    for (std::uint32_t capacity = next_path_capacity(0); capacity != 0;
+         capacity = next_path_capacity(capacity)) {
       std::vector<wchar_t> buffer(capacity, L'\0');
       DWORD size = capacity;
       if (QueryFullProcessImageNameW(process.get(), 0, buffer.data(), &size) != 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -25,18 +26,28 @@ class WindowRectReader {
   WindowRectReader& operator=(const WindowRectReader&) = default;
 };
 
-// Converts a frame in physical pixels of a monitor with the given DPI to
-// logical pixels: each edge divided by max(1, dpi / 96), rounded to the
-// nearest integer (ties to even). A DPI of 0 counts as 96.
-ScreenRect logical_rect_for_dpi(const ScreenRect& physical, unsigned dpi);
+// Where a monitor starts on the desktop and how densely it is drawn.
+struct MonitorScale final {
+  std::int32_t left = 0;  // the monitor's top-left corner, in physical pixels
+  std::int32_t top = 0;
+  unsigned dpi = 96;  // its effective DPI; 0 counts as 96
+  bool operator==(const MonitorScale&) const = default;
+};
+
+// Converts a frame in physical pixels to logical pixels the way Qt maps the
+// screens of a scaled desktop: the monitor's top-left corner keeps its
+// coordinates, and each edge's distance from it is divided by
+// max(1, dpi / 96) and rounded to the nearest integer (ties to even).
+ScreenRect logical_rect_on_monitor(const ScreenRect& physical, const MonitorScale& monitor);
 
 // The reader that never sees another window: read() is always absent and the
 // foreground is 0, so the pet only ever lands on the floor.
 std::shared_ptr<WindowRectReader> neutral_window_rect_reader();
 
 #ifdef _WIN32
-// The Windows reader: visible frame through DWM (falling back to
-// GetWindowRect), converted to logical pixels.
+// The Windows reader: the frame as DWM draws it (else GetWindowRect) of a
+// window that is shown, not minimised and not cloaked, converted to logical
+// pixels with the effective DPI of the monitor it is on.
 std::shared_ptr<WindowRectReader> win32_window_rect_reader();
 #endif
 

@@ -1,25 +1,17 @@
-// The window-rectangle reader on Windows. dwmapi and the two DPI helpers of
-// user32 are looked up at run time and used only when present.
-#include "platform/window_rect_reader.h"
+// The window-rectangle reader on Windows: user32 for the window and its
+// monitor, and where present dwmapi for the drawn frame and the cloaked
+// state and shcore for the monitor's DPI.
+#include "platform/window_rect_reader_win32.h"
 
 #include <cstdint>
-#include <memory>
-
-#include <windows.h>
-
-#ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
-#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
-#endif
 
 namespace nuobobo::platform {
 
 namespace {
 
 constexpr DWORD EXTENDED_FRAME_BOUNDS = 9;  // DWMWA_EXTENDED_FRAME_BOUNDS
-
-using DwmGetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
-using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-using PhysicalToLogicalPointFn = BOOL(WINAPI*)(HWND, LPPOINT);
+constexpr DWORD CLOAKED = 14;               // DWMWA_CLOAKED
+constexpr int EFFECTIVE_DPI = 0;            // MDT_EFFECTIVE_DPI
 
 template <typename Fn>
 Fn lookup(HMODULE module, const char* name) {
@@ -31,101 +23,130 @@ Fn lookup(HMODULE module, const char* name) {
 }
 
 HWND to_hwnd(WindowHandle handle) {
-  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle));
+  return reinterpret_cast<HWND>(handle);
+}
+
+ScreenRect from_rect(const RECT& rect) {
+  return ScreenRect{rect.left, rect.top, rect.right, rect.bottom};
 }
 
 class Win32WindowRectReader final : public WindowRectReader {
  public:
-  Win32WindowRectReader();
-  ~Win32WindowRectReader() override;
-  Win32WindowRectReader(const Win32WindowRectReader&) = delete;
-  Win32WindowRectReader& operator=(const Win32WindowRectReader&) = delete;
+  explicit Win32WindowRectReader(const Win32RectFunctions& functions) : functions_(functions) {}
 
-  std::optional<ScreenRect> read(WindowHandle handle) override;
-  WindowHandle foreground_handle() override;
+  std::optional<ScreenRect> read(WindowHandle handle) override {
+    const HWND hwnd = to_hwnd(handle);
+    if (hwnd == nullptr || !IsWindow(hwnd)) {
+      return std::nullopt;
+    }
+    // Cloaked windows (on another virtual desktop, suspended store apps)
+    // count as visible for user32 but are not on the screen.
+    if (!IsWindowVisible(hwnd) || IsIconic(hwnd) || cloaked(hwnd)) {
+      return std::nullopt;
+    }
+    RECT rect{};
+    if (!drawn_frame(hwnd, rect) && !GetWindowRect(hwnd, &rect)) {
+      return std::nullopt;
+    }
+    return logical(hwnd, rect);
+  }
+
+  WindowHandle foreground_handle() override {
+    return reinterpret_cast<WindowHandle>(GetForegroundWindow());
+  }
 
  private:
-  struct Api;  // functions loaded at run time
-  std::unique_ptr<Api> api_;
-};
-
-struct Win32WindowRectReader::Api {
-  HMODULE dwmapi = nullptr;
-  DwmGetWindowAttributeFn dwm_get_window_attribute = nullptr;
-  GetDpiForWindowFn get_dpi_for_window = nullptr;
-  PhysicalToLogicalPointFn physical_to_logical_point = nullptr;
-};
-
-Win32WindowRectReader::Win32WindowRectReader() : api_(std::make_unique<Api>()) {
-  // Only from the system folder, never from the working directory.
-  api_->dwmapi = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  api_->dwm_get_window_attribute =
-      lookup<DwmGetWindowAttributeFn>(api_->dwmapi, "DwmGetWindowAttribute");
-  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  api_->get_dpi_for_window = lookup<GetDpiForWindowFn>(user32, "GetDpiForWindow");
-  api_->physical_to_logical_point =
-      lookup<PhysicalToLogicalPointFn>(user32, "PhysicalToLogicalPointForPerMonitorDPI");
-}
-
-Win32WindowRectReader::~Win32WindowRectReader() {
-  if (api_ && api_->dwmapi != nullptr) {
-    FreeLibrary(api_->dwmapi);
-  }
-}
-
-std::optional<ScreenRect> Win32WindowRectReader::read(WindowHandle handle) {
-  const HWND hwnd = to_hwnd(handle);
-  if (hwnd == nullptr || !IsWindow(hwnd)) {
-    return std::nullopt;
-  }
-  if (!IsWindowVisible(hwnd) || IsIconic(hwnd)) {
-    return std::nullopt;
+  bool cloaked(HWND hwnd) const {
+    if (functions_.dwm_get_window_attribute == nullptr) {
+      return false;
+    }
+    DWORD value = 0;
+    const HRESULT result =
+        functions_.dwm_get_window_attribute(hwnd, CLOAKED, &value, sizeof(value));
+    return SUCCEEDED(result) && value != 0;
   }
 
-  RECT rect{};
-  bool measured = false;
-  if (api_->dwm_get_window_attribute != nullptr) {
+  // The frame as drawn, without the invisible resize borders; false when DWM
+  // cannot tell or answers an empty frame.
+  bool drawn_frame(HWND hwnd, RECT& rect) const {
+    if (functions_.dwm_get_window_attribute == nullptr) {
+      return false;
+    }
     RECT frame{};
     const HRESULT result =
-        api_->dwm_get_window_attribute(hwnd, EXTENDED_FRAME_BOUNDS, &frame, sizeof(frame));
-    if (result == 0 && frame.right > frame.left && frame.bottom > frame.top) {
-      rect = frame;
-      measured = true;
+        functions_.dwm_get_window_attribute(hwnd, EXTENDED_FRAME_BOUNDS, &frame, sizeof(frame));
+    if (result != S_OK || frame.right <= frame.left || frame.bottom <= frame.top) {
+      return false;
     }
-  }
-  if (!measured && !GetWindowRect(hwnd, &rect)) {
-    return std::nullopt;
+    rect = frame;
+    return true;
   }
 
-  const ScreenRect physical{static_cast<int>(rect.left), static_cast<int>(rect.top),
-                            static_cast<int>(rect.right), static_cast<int>(rect.bottom)};
-  if (api_->get_dpi_for_window != nullptr) {
-    return logical_rect_for_dpi(physical, api_->get_dpi_for_window(hwnd));
-  }
-  if (api_->physical_to_logical_point != nullptr) {
-    POINT top_left{rect.left, rect.top};
-    POINT bottom_right{rect.right, rect.bottom};
-    if (api_->physical_to_logical_point(hwnd, &top_left) &&
-        api_->physical_to_logical_point(hwnd, &bottom_right)) {
-      return ScreenRect{static_cast<int>(top_left.x), static_cast<int>(top_left.y),
-                        static_cast<int>(bottom_right.x), static_cast<int>(bottom_right.y)};
+  // Physical pixels to logical ones: with the effective DPI of the monitor
+  // the frame is on, relative to that monitor's corner; else through the
+  // point conversion; else unchanged.
+  ScreenRect logical(HWND hwnd, const RECT& rect) const {
+    const ScreenRect physical = from_rect(rect);
+    if (const auto monitor = monitor_scale(rect)) {
+      return logical_rect_on_monitor(physical, *monitor);
     }
+    if (functions_.physical_to_logical_point != nullptr) {
+      POINT top_left{rect.left, rect.top};
+      POINT bottom_right{rect.right, rect.bottom};
+      if (functions_.physical_to_logical_point(hwnd, &top_left) &&
+          functions_.physical_to_logical_point(hwnd, &bottom_right)) {
+        return ScreenRect{top_left.x, top_left.y, bottom_right.x, bottom_right.y};
+      }
+    }
+    return physical;
   }
-  return physical;
-}
 
-WindowHandle Win32WindowRectReader::foreground_handle() {
-  const HWND hwnd = GetForegroundWindow();
-  if (hwnd == nullptr) {
-    return 0;
+  std::optional<MonitorScale> monitor_scale(const RECT& rect) const {
+    if (functions_.get_dpi_for_monitor == nullptr) {
+      return std::nullopt;
+    }
+    const HMONITOR monitor = MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (monitor == nullptr || GetMonitorInfoW(monitor, &info) == 0) {
+      return std::nullopt;
+    }
+    UINT dpi_x = 0;
+    UINT dpi_y = 0;
+    if (functions_.get_dpi_for_monitor(monitor, EFFECTIVE_DPI, &dpi_x, &dpi_y) != S_OK) {
+      return std::nullopt;
+    }
+    return MonitorScale{.left = info.rcMonitor.left, .top = info.rcMonitor.top, .dpi = dpi_x};
   }
-  return static_cast<WindowHandle>(reinterpret_cast<std::uintptr_t>(hwnd));
-}
+
+  Win32RectFunctions functions_;
+};
 
 }  // namespace
 
+Win32RectFunctions system_rect_functions() {
+  static const Win32RectFunctions functions = [] {
+    const HMODULE dwmapi = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    Win32RectFunctions found;
+    found.dwm_get_window_attribute =
+        lookup<decltype(found.dwm_get_window_attribute)>(dwmapi, "DwmGetWindowAttribute");
+    found.get_dpi_for_monitor =
+        lookup<decltype(found.get_dpi_for_monitor)>(shcore, "GetDpiForMonitor");
+    found.physical_to_logical_point = lookup<decltype(found.physical_to_logical_point)>(
+        user32, "PhysicalToLogicalPointForPerMonitorDPI");
+    return found;
+  }();
+  return functions;
+}
+
+std::shared_ptr<WindowRectReader> win32_window_rect_reader(const Win32RectFunctions& functions) {
+  return std::make_shared<Win32WindowRectReader>(functions);
+}
+
 std::shared_ptr<WindowRectReader> win32_window_rect_reader() {
-  return std::make_shared<Win32WindowRectReader>();
+  return win32_window_rect_reader(system_rect_functions());
 }
 
 }  // namespace nuobobo::platform

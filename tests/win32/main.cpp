@@ -1,7 +1,8 @@
-// The Windows test program's entry. Started with --exit-at-once it ends at
-// once with status 0: the tests start it that way to get a process that has
-// ended. Otherwise it runs every test, as a per-monitor DPI-aware process
-// like the Qt program, so the tests see the coordinates the program sees.
+// The Windows test program's entry. The tests start copies of it as helper
+// processes: with --exit-at-once it ends at once with status 0, with --wait
+// it waits (for at most a minute) until the test ends it. Otherwise it runs
+// every test, as a per-monitor DPI-aware process like the Qt program, so the
+// tests see the coordinates the program sees.
 #include <windows.h>
 
 #include <cwchar>
@@ -28,6 +29,10 @@ void become_per_monitor_dpi_aware() {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 2 && std::wcscmp(argv[1], L"--exit-at-once") == 0) {
+    return 0;
+  }
+  if (argc == 2 && std::wcscmp(argv[1], L"--wait") == 0) {
+    Sleep(60000);
     return 0;
   }
   become_per_monitor_dpi_aware();

@@ -218,22 +218,5 @@ TEST(SurfaceRect, DerivedValues) {
   EXPECT_EQ(rect.surface_id(), u"window:1234567890123");
 }
 
-TEST(WindowRectReader, LogicalRectDividesByTheDpiScale) {
-  struct Case {
-    platform::ScreenRect physical;
-    unsigned dpi;
-    platform::ScreenRect logical;
-  };
-  const std::array<Case, 4> cases{{
-      {{300, 150, 1500, 900}, 144, {200, 100, 1000, 600}},
-      {{5, 7, 9, -3}, 192, {2, 4, 4, -2}},  // halves round to even
-      {{300, 150, 1500, 900}, 0, {300, 150, 1500, 900}},
-      {{300, 150, 1500, 900}, 72, {300, 150, 1500, 900}},
-  }};
-  for (const Case& c : cases) {
-    EXPECT_EQ(platform::logical_rect_for_dpi(c.physical, c.dpi), c.logical) << c.dpi;
-  }
-}
-
 }  // namespace
 }  // namespace nuobobo::pet
