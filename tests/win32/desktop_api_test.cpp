@@ -7,6 +7,7 @@
 #include "platform/desktop_api.h"
 #include "platform/platform.h"
 #include "support/case_name.h"
+#include "support/processes.h"
 #include "support/test_window.h"
 
 namespace nuobobo::win32_test {

@@ -1,8 +1,6 @@
 #include "support/test_window.h"
 
 #include <stdexcept>
-#include <string>
-#include <vector>
 
 namespace nuobobo::win32_test {
 namespace {
@@ -88,48 +86,6 @@ std::uintptr_t destroyed_window_handle() {
   const std::uintptr_t handle = window.handle();
   window.destroy();
   return handle;
-}
-
-std::wstring this_executable() {
-  std::vector<wchar_t> path(32768, L'\0');
-  const DWORD size = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  return std::wstring(path.data(), size);
-}
-
-namespace {
-
-PROCESS_INFORMATION start(const std::wstring& executable, const wchar_t* argument) {
-  std::wstring command = L"\"" + executable + L"\" " + argument;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                     nullptr, &startup, &process) == 0) {
-    throw std::runtime_error("CreateProcessW failed: error " + std::to_string(GetLastError()));
-  }
-  CloseHandle(process.hThread);
-  return process;
-}
-
-}  // namespace
-
-ChildProcess::ChildProcess(const std::wstring& executable) {
-  const PROCESS_INFORMATION process = start(executable, L"--wait");
-  process_ = process.hProcess;
-  pid_ = static_cast<std::uint32_t>(process.dwProcessId);
-}
-
-ChildProcess::~ChildProcess() {
-  TerminateProcess(process_, 0);
-  WaitForSingleObject(process_, INFINITE);
-  CloseHandle(process_);
-}
-
-std::uint32_t ended_process_id() {
-  const PROCESS_INFORMATION process = start(this_executable(), L"--exit-at-once");
-  WaitForSingleObject(process.hProcess, INFINITE);
-  CloseHandle(process.hProcess);
-  return static_cast<std::uint32_t>(process.dwProcessId);
 }
 
 std::wstring wide(const std::u16string& text) {

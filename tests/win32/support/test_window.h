@@ -49,28 +49,6 @@ RECT primary_monitor_rect();
 // A handle value that names no window: a window created and destroyed again.
 std::uintptr_t destroyed_window_handle();
 
-// The full path of this program.
-std::wstring this_executable();
-
-// A copy of a program started with --wait, ended with the object.
-class ChildProcess final {
- public:
-  explicit ChildProcess(const std::wstring& executable);
-  ~ChildProcess();
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-
-  std::uint32_t pid() const { return pid_; }
-
- private:
-  HANDLE process_ = nullptr;
-  std::uint32_t pid_ = 0;
-};
-
-// The id of a process that has started and ended (this program, started with
-// --exit-at-once); every handle of it is closed.
-std::uint32_t ended_process_id();
-
 // UTF-16 text as the Windows API's wide characters, and back.
 std::wstring wide(const std::u16string& text);
 std::u16string utf16(const std::wstring& text);
