@@ -21,9 +21,14 @@ std::shared_ptr<platform::WindowRectReader> system_reader() {
   return platform::win32_window_rect_reader(platform::system_rect_functions());
 }
 
-TEST(WindowRectReader, ReadsAShownWindowsFrame) {
+// In logical pixels of the monitor's real DPI: at 144 DPI (the desktop of
+// scripts/test-win32) two thirds of the physical ones, at 96 the same.
+TEST(WindowRectReader, ReadsAShownWindowsFrameInLogicalPixels) {
   TestWindow window(WindowSpec{.title = u"shown", .style = WS_OVERLAPPEDWINDOW, .rect = FRAME});
-  EXPECT_EQ(system_reader()->read(window.handle()), FRAME_RECT);
+  const unsigned dpi = primary_monitor_dpi();
+  ASSERT_EQ(dpi, expected_desktop_dpi());
+  const ScreenRect expected = dpi == 144 ? ScreenRect{80, 60, 380, 260} : FRAME_RECT;
+  EXPECT_EQ(system_reader()->read(window.handle()), expected);
 }
 
 struct AbsentCase {

@@ -1,5 +1,8 @@
 #include "support/test_window.h"
 
+#include <shellscalingapi.h>
+
+#include <cwchar>
 #include <stdexcept>
 
 namespace nuobobo::win32_test {
@@ -79,6 +82,20 @@ RECT primary_monitor_rect() {
   info.cbSize = sizeof(info);
   GetMonitorInfoW(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &info);
   return info.rcMonitor;
+}
+
+unsigned primary_monitor_dpi() {
+  const POINT origin{0, 0};
+  UINT dpi_x = 96;
+  UINT dpi_y = 96;
+  GetDpiForMonitor(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y);
+  return dpi_x;
+}
+
+unsigned expected_desktop_dpi() {
+  wchar_t value[16] = L"";
+  const DWORD length = GetEnvironmentVariableW(L"NUOBOBO_WIN32_TEST_DPI", value, 16);
+  return length > 0 && length < 16 ? static_cast<unsigned>(std::wcstoul(value, nullptr, 10)) : 96;
 }
 
 std::uintptr_t destroyed_window_handle() {

@@ -45,6 +45,11 @@ void pump_messages();
 
 // The rectangle of the primary monitor.
 RECT primary_monitor_rect();
+// The primary monitor's effective DPI.
+unsigned primary_monitor_dpi();
+// The DPI the desktop was set up with: NUOBOBO_WIN32_TEST_DPI (scripts/test-win32
+// sets 144), else 96.
+unsigned expected_desktop_dpi();
 
 // A handle value that names no window: a window created and destroyed again.
 std::uintptr_t destroyed_window_handle();
