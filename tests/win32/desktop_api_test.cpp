@@ -30,7 +30,7 @@ std::u16string read_title(platform::WindowHandle window, int size) {
 TEST(Win32Platform, TheSystemPlatformIsTheWindowsOne) {
   const platform::Platform system = platform::system_platform();
   EXPECT_TRUE(system.desktop->available());
-  TestWindow window(WindowSpec{.title = u"front"});
+  TestWindow window(WindowOptions{.title = u"front"});
   window.activate();
   EXPECT_EQ(system.desktop->foreground_window(), window.handle());
   EXPECT_EQ(system.window_rects->foreground_handle(), window.handle());
@@ -47,7 +47,7 @@ class WindowTitles : public ::testing::TestWithParam<TitleCase> {};
 // it), with its length in UTF-16 units.
 TEST_P(WindowTitles, ComeThroughWholeInUtf16) {
   const std::u16string& title = GetParam().title;
-  TestWindow window(WindowSpec{.title = title});
+  TestWindow window(WindowOptions{.title = title});
   const int length = desktop().window_text_length(window.handle());
   EXPECT_EQ(length, static_cast<int>(title.size()));
   EXPECT_EQ(read_title(window.handle(), length + 1), title);
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WindowTitles, LongerThanTheBufferAreCutAndZeroTerminated) {
   const std::u16string title = u"糯波波 and a title far longer than the buffer";
-  TestWindow window(WindowSpec{.title = title});
+  TestWindow window(WindowOptions{.title = title});
   EXPECT_EQ(read_title(window.handle(), 8), title.substr(0, 7));
   EXPECT_EQ(read_title(window.handle(), 1), u"");
 }
@@ -75,7 +75,7 @@ TEST(WindowTitles, OfADestroyedWindowAreEmpty) {
 }
 
 TEST(WindowProcess, IsThisProcessForItsOwnWindow) {
-  TestWindow window(WindowSpec{.title = u"mine"});
+  TestWindow window(WindowOptions{.title = u"mine"});
   EXPECT_EQ(desktop().window_process_id(window.handle()), GetCurrentProcessId());
   EXPECT_EQ(desktop().window_process_id(destroyed_window_handle()), 0u);
 }
@@ -103,21 +103,21 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName{});
 
 TEST(WindowStyle, IsTheWindowLongAtMinus16) {
-  TestWindow framed(WindowSpec{.title = u"framed", .style = WS_OVERLAPPEDWINDOW});
-  TestWindow bare(WindowSpec{.title = u"bare", .style = WS_POPUP});
+  TestWindow framed(WindowOptions{.title = u"framed", .style = WS_OVERLAPPEDWINDOW});
+  TestWindow bare(WindowOptions{.title = u"bare", .style = WS_POPUP});
   EXPECT_EQ(desktop().window_long(framed.handle(), GWL_STYLE) & WS_CAPTION, WS_CAPTION);
   EXPECT_EQ(desktop().window_long(bare.handle(), GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME), 0);
   EXPECT_EQ(desktop().window_long(destroyed_window_handle(), GWL_STYLE), 0);
 }
 
 TEST(WindowRect, IsTheOuterRectangleInScreenPixels) {
-  TestWindow window(WindowSpec{.title = u"placed", .rect = RECT{33, 44, 555, 366}});
+  TestWindow window(WindowOptions{.title = u"placed", .rect = RECT{33, 44, 555, 366}});
   EXPECT_EQ(desktop().window_rect(window.handle()), (platform::ScreenRect{33, 44, 555, 366}));
   EXPECT_EQ(desktop().window_rect(destroyed_window_handle()), std::nullopt);
 }
 
 TEST(Monitor, OfAWindowIsTheDesktopsMonitor) {
-  TestWindow window(WindowSpec{.title = u"on screen"});
+  TestWindow window(WindowOptions{.title = u"on screen"});
   const std::uintptr_t monitor = desktop().monitor_from_window(window.handle(), MONITOR_DEFAULTTONEAREST);
   ASSERT_NE(monitor, 0u);
   const auto info = desktop().monitor_info(monitor);

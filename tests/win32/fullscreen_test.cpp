@@ -30,7 +30,7 @@ TEST_P(FullscreenWindows, CoverTheMonitorOnlyWithoutFrameAndWithinTwoPixels) {
   const int right = c.right == HALF ? (monitor.right - monitor.left) / 2 : c.right;
   const RECT placed{monitor.left + c.left, monitor.top + c.top, monitor.right - right,
                     monitor.bottom - c.bottom};
-  TestWindow window(WindowSpec{.title = u"game", .style = c.style, .rect = placed, .show = c.show});
+  TestWindow window(WindowOptions{.title = u"game", .style = c.style, .rect = placed, .show = c.show});
   if (c.show == SW_SHOWNORMAL) {
     RECT actual{};
     GetWindowRect(window.hwnd(), &actual);

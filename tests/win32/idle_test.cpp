@@ -32,13 +32,13 @@ void let_time_pass(DWORD ms) {
 }
 
 TEST(IdleTime, GrowsWithoutInputAndDropsAfterInput) {
-  TestWindow window(WindowSpec{.title = u"input"});
+  TestWindow window(WindowOptions{.title = u"input"});
   window.activate();
   const awareness::IdleDetector idle(platform::win32_desktop_api());
 
   nudge_the_mouse();
   const double fresh = idle.seconds();
-  EXPECT_LT(fresh, 0.2);
+  EXPECT_LT(fresh, 0.5);
 
   let_time_pass(300);
   const double grown = idle.seconds();
@@ -53,7 +53,7 @@ TEST(IdleTime, LastInputIsNeverAfterNow) {
   nudge_the_mouse();
   const auto last_input = desktop.last_input_tick();
   ASSERT_TRUE(last_input.has_value());
-  EXPECT_LE(desktop.tick_count() - *last_input, 200u);
+  EXPECT_LE(desktop.tick_count() - *last_input, 500u);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::shared_ptr<platform::WindowRectReader> system_reader() {
 // In logical pixels of the monitor's real DPI: at 144 DPI (the desktop of
 // scripts/test-win32) two thirds of the physical ones, at 96 the same.
 TEST(WindowRectReader, ReadsAShownWindowsFrameInLogicalPixels) {
-  TestWindow window(WindowSpec{.title = u"shown", .style = WS_OVERLAPPEDWINDOW, .rect = FRAME});
+  TestWindow window(WindowOptions{.title = u"shown", .style = WS_OVERLAPPEDWINDOW, .rect = FRAME});
   const unsigned dpi = primary_monitor_dpi();
   ASSERT_EQ(dpi, expected_desktop_dpi());
   const ScreenRect expected = dpi == 144 ? ScreenRect{80, 60, 380, 260} : FRAME_RECT;
@@ -39,7 +39,7 @@ struct AbsentCase {
 class WindowRectReaderAbsent : public ::testing::TestWithParam<AbsentCase> {};
 
 TEST_P(WindowRectReaderAbsent, SeesNoFrame) {
-  TestWindow window(WindowSpec{.title = u"not shown", .rect = FRAME, .show = GetParam().show});
+  TestWindow window(WindowOptions{.title = u"not shown", .rect = FRAME, .show = GetParam().show});
   EXPECT_EQ(system_reader()->read(window.handle()), std::nullopt);
 }
 
@@ -54,7 +54,7 @@ TEST(WindowRectReader, SeesNoFrameOfADestroyedWindowOrOfNone) {
 }
 
 TEST(WindowRectReader, ForegroundIsTheActivatedWindow) {
-  TestWindow window(WindowSpec{.title = u"front", .rect = FRAME});
+  TestWindow window(WindowOptions{.title = u"front", .rect = FRAME});
   window.activate();
   EXPECT_EQ(system_reader()->foreground_handle(), window.handle());
 }
@@ -116,15 +116,15 @@ class WindowRectReaderStandIns : public ::testing::Test {
 };
 
 TEST_F(WindowRectReaderStandIns, SkipsACloakedWindow) {
-  TestWindow cloaked(WindowSpec{.title = u"other desktop", .rect = FRAME});
-  TestWindow here(WindowSpec{.title = u"this desktop", .rect = FRAME});
+  TestWindow cloaked(WindowOptions{.title = u"other desktop", .rect = FRAME});
+  TestWindow here(WindowOptions{.title = u"this desktop", .rect = FRAME});
   dwm.cloaked = cloaked.hwnd();
   EXPECT_EQ(reader()->read(cloaked.handle()), std::nullopt);
   EXPECT_EQ(reader()->read(here.handle()), FRAME_RECT);
 }
 
 TEST_F(WindowRectReaderStandIns, PrefersTheDrawnFrameToTheResizeBorders) {
-  TestWindow window(WindowSpec{.title = u"framed", .style = WS_OVERLAPPEDWINDOW, .rect = FRAME});
+  TestWindow window(WindowOptions{.title = u"framed", .style = WS_OVERLAPPEDWINDOW, .rect = FRAME});
   dwm.frame = RECT{127, 90, 563, 383};
   EXPECT_EQ(reader()->read(window.handle()), (ScreenRect{127, 90, 563, 383}));
   dwm.frame = RECT{300, 90, 300, 383};  // empty: the window's own rectangle counts
@@ -132,7 +132,7 @@ TEST_F(WindowRectReaderStandIns, PrefersTheDrawnFrameToTheResizeBorders) {
 }
 
 TEST_F(WindowRectReaderStandIns, ScalesWithTheDpiOfTheMonitorTheFrameIsOn) {
-  TestWindow window(WindowSpec{.title = u"scaled", .rect = RECT{300, 150, 900, 600}});
+  TestWindow window(WindowOptions{.title = u"scaled", .rect = RECT{300, 150, 900, 600}});
   dpi.dpi = 144;
   EXPECT_EQ(reader()->read(window.handle()), (ScreenRect{200, 100, 600, 400}));
   const RECT physical{300, 150, 900, 600};
@@ -140,7 +140,7 @@ TEST_F(WindowRectReaderStandIns, ScalesWithTheDpiOfTheMonitorTheFrameIsOn) {
 }
 
 TEST_F(WindowRectReaderStandIns, KeepsPhysicalPixelsWithoutAMonitorDpi) {
-  TestWindow window(WindowSpec{.title = u"unscaled", .rect = RECT{300, 150, 900, 600}});
+  TestWindow window(WindowOptions{.title = u"unscaled", .rect = RECT{300, 150, 900, 600}});
   dpi = DpiAnswers{.dpi = 144, .result = E_FAIL};
   EXPECT_EQ(reader()->read(window.handle()), (ScreenRect{300, 150, 900, 600}));
   EXPECT_EQ(reader(/*with_dpi=*/false)->read(window.handle()), (ScreenRect{300, 150, 900, 600}));

@@ -32,17 +32,17 @@ void register_class_once() {
 
 }  // namespace
 
-TestWindow::TestWindow(const WindowSpec& spec) {
+TestWindow::TestWindow(const WindowOptions& options) {
   register_class_once();
-  const std::wstring title = wide(spec.title);
-  hwnd_ = CreateWindowExW(spec.ex_style, CLASS_NAME, title.c_str(), spec.style, spec.rect.left,
-                          spec.rect.top, spec.rect.right - spec.rect.left,
-                          spec.rect.bottom - spec.rect.top, nullptr, nullptr,
+  const std::wstring title = wide(options.title);
+  hwnd_ = CreateWindowExW(options.ex_style, CLASS_NAME, title.c_str(), options.style, options.rect.left,
+                          options.rect.top, options.rect.right - options.rect.left,
+                          options.rect.bottom - options.rect.top, nullptr, nullptr,
                           GetModuleHandleW(nullptr), nullptr);
   if (hwnd_ == nullptr) {
     throw std::runtime_error("CreateWindowExW failed");
   }
-  show(spec.show);
+  show(options.show);
 }
 
 TestWindow::~TestWindow() { destroy(); }
@@ -99,7 +99,7 @@ unsigned expected_desktop_dpi() {
 }
 
 std::uintptr_t destroyed_window_handle() {
-  TestWindow window(WindowSpec{.title = u"gone", .show = SW_HIDE});
+  TestWindow window(WindowOptions{.title = u"gone", .show = SW_HIDE});
   const std::uintptr_t handle = window.handle();
   window.destroy();
   return handle;

@@ -9,7 +9,7 @@ namespace nuobobo::win32_test {
 
 // How a test window is made: its title, styles and outer rectangle in screen
 // pixels, and how it is first shown (SW_HIDE leaves it hidden).
-struct WindowSpec final {
+struct WindowOptions final {
   std::u16string title;
   DWORD style = WS_POPUP;
   DWORD ex_style = 0;
@@ -22,7 +22,7 @@ struct WindowSpec final {
 // state a test reads next is settled.
 class TestWindow final {
  public:
-  explicit TestWindow(const WindowSpec& spec);
+  explicit TestWindow(const WindowOptions& options);
   ~TestWindow();
   TestWindow(const TestWindow&) = delete;
   TestWindow& operator=(const TestWindow&) = delete;
