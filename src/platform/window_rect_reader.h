@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -26,19 +25,9 @@ class WindowRectReader {
   WindowRectReader& operator=(const WindowRectReader&) = default;
 };
 
-// Where a monitor starts on the desktop and how densely it is drawn.
-struct MonitorScale final {
-  std::int32_t left = 0;  // the monitor's top-left corner, in physical pixels
-  std::int32_t top = 0;
-  unsigned dpi = 96;  // its effective DPI; 0 counts as 96
-  bool operator==(const MonitorScale&) const = default;
-};
-
-// Converts a frame in physical pixels to logical pixels the way Qt maps the
-// screens of a scaled desktop: the monitor's top-left corner keeps its
-// coordinates, and each edge's distance from it is divided by
-// max(1, dpi / 96) and rounded to the nearest integer (ties to even).
-ScreenRect logical_rect_on_monitor(const ScreenRect& physical, const MonitorScale& monitor);
+// The scale factor of a monitor with this effective DPI, as the window-top
+// reader divides by it: max(1, dpi / 96), with a DPI of 0 counting as 96.
+double scale_for_dpi(unsigned dpi);
 
 // The reader that never sees another window: read() is always absent and the
 // foreground is 0, so the pet only ever lands on the floor.
@@ -47,7 +36,8 @@ std::shared_ptr<WindowRectReader> neutral_window_rect_reader();
 #ifdef _WIN32
 // The Windows reader: the frame as DWM draws it (else GetWindowRect) of a
 // window that is shown, not minimised and not cloaked, converted to logical
-// pixels with the effective DPI of the monitor it is on.
+// pixels (to_logical) through the monitor it is on, scaled by that monitor's
+// effective DPI.
 std::shared_ptr<WindowRectReader> win32_window_rect_reader();
 #endif
 

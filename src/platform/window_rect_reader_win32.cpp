@@ -4,6 +4,9 @@
 #include "platform/window_rect_reader_win32.h"
 
 #include <cstdint>
+#include <span>
+
+#include "platform/screen_scale.h"
 
 namespace nuobobo::platform {
 
@@ -82,13 +85,13 @@ class Win32WindowRectReader final : public WindowRectReader {
     return true;
   }
 
-  // Physical pixels to logical ones: with the effective DPI of the monitor
-  // the frame is on, relative to that monitor's corner; else through the
+  // Physical pixels to logical ones: through the monitor the frame is on,
+  // scaled by its effective DPI, as Qt maps its screens; else through the
   // point conversion; else unchanged.
   ScreenRect logical(HWND hwnd, const RECT& rect) const {
     const ScreenRect physical = from_rect(rect);
     if (const auto monitor = monitor_scale(rect)) {
-      return logical_rect_on_monitor(physical, *monitor);
+      return to_logical(physical, std::span<const ScreenScale>(&*monitor, 1));
     }
     if (functions_.physical_to_logical_point != nullptr) {
       POINT top_left{rect.left, rect.top};
@@ -101,7 +104,7 @@ class Win32WindowRectReader final : public WindowRectReader {
     return physical;
   }
 
-  std::optional<MonitorScale> monitor_scale(const RECT& rect) const {
+  std::optional<ScreenScale> monitor_scale(const RECT& rect) const {
     if (functions_.get_dpi_for_monitor == nullptr) {
       return std::nullopt;
     }
@@ -116,7 +119,7 @@ class Win32WindowRectReader final : public WindowRectReader {
     if (functions_.get_dpi_for_monitor(monitor, EFFECTIVE_DPI, &dpi_x, &dpi_y) != S_OK) {
       return std::nullopt;
     }
-    return MonitorScale{.left = info.rcMonitor.left, .top = info.rcMonitor.top, .dpi = dpi_x};
+    return ScreenScale{.native = from_rect(info.rcMonitor), .factor = scale_for_dpi(dpi_x)};
   }
 
   Win32RectFunctions functions_;

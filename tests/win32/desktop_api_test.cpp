@@ -102,6 +102,35 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingProcessCase{"pid_0", [] { return std::uint32_t{0}; }}),
     CaseName{});
 
+struct DesktopClassCase {
+  const char* name;
+  const wchar_t* class_name;
+  bool desktop;
+};
+
+class DesktopWindows : public ::testing::TestWithParam<DesktopClassCase> {};
+
+// Explorer draws the desktop's icons and wallpaper in windows of these classes.
+TEST_P(DesktopWindows, AreKnownByTheirClass) {
+  TestWindow window(WindowOptions{.title = u"", .class_name = GetParam().class_name});
+  EXPECT_EQ(desktop().is_desktop_window(window.handle()), GetParam().desktop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, DesktopWindows,
+                         ::testing::Values(DesktopClassCase{"progman", L"Progman", true},
+                                           DesktopClassCase{"workerw", L"WorkerW", true},
+                                           DesktopClassCase{"longer_name", L"WorkerWindow", false},
+                                           DesktopClassCase{"application", L"Notepad", false}),
+                         CaseName{});
+
+TEST(DesktopWindows, TheSystemsDesktopAndShellWindowsAreTheDesktop) {
+  EXPECT_TRUE(desktop().is_desktop_window(reinterpret_cast<platform::WindowHandle>(GetDesktopWindow())));
+  if (const HWND shell = GetShellWindow(); shell != nullptr) {
+    EXPECT_TRUE(desktop().is_desktop_window(reinterpret_cast<platform::WindowHandle>(shell)));
+  }
+  EXPECT_FALSE(desktop().is_desktop_window(0));
+}
+
 TEST(WindowStyle, IsTheWindowLongAtMinus16) {
   TestWindow framed(WindowOptions{.title = u"framed", .style = WS_OVERLAPPEDWINDOW});
   TestWindow bare(WindowOptions{.title = u"bare", .style = WS_POPUP});

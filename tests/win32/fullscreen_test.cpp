@@ -57,6 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
         FullscreenCase{"half_screen", WS_POPUP, 0, 0, HALF, 0, SW_SHOWNORMAL, false}),
     CaseName{});
 
+TEST(FullscreenWindows, TheDesktopCoveringTheMonitorIsNotFullScreen) {
+  TestWindow wallpaper(WindowOptions{.title = u"", .class_name = L"WorkerW", .style = WS_POPUP,
+                                     .rect = primary_monitor_rect()});
+  const awareness::FullscreenDetector detector(platform::win32_desktop_api());
+  EXPECT_FALSE(detector.is_fullscreen(wallpaper.handle()));
+}
+
 TEST(FullscreenWindows, NoWindowIsNeverFullScreen) {
   const awareness::FullscreenDetector detector(platform::win32_desktop_api());
   EXPECT_FALSE(detector.is_fullscreen(0));

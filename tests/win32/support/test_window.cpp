@@ -3,39 +3,41 @@
 #include <shellscalingapi.h>
 
 #include <cwchar>
+#include <set>
 #include <stdexcept>
 
 namespace nuobobo::win32_test {
 namespace {
 
-constexpr wchar_t CLASS_NAME[] = L"NuoboboTestWindow";
-
 LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-void register_class_once() {
-  static const ATOM atom = [] {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof(window_class);
-    window_class.lpfnWndProc = window_procedure;
-    window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-    window_class.lpszClassName = CLASS_NAME;
-    return RegisterClassExW(&window_class);
-  }();
-  if (atom == 0) {
+// Registers a window class of this program under the name, once.
+void register_class(const std::wstring& name) {
+  static std::set<std::wstring> registered;
+  if (registered.contains(name)) {
+    return;
+  }
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof(window_class);
+  window_class.lpfnWndProc = window_procedure;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+  window_class.lpszClassName = name.c_str();
+  if (RegisterClassExW(&window_class) == 0) {
     throw std::runtime_error("RegisterClassExW failed");
   }
+  registered.insert(name);
 }
 
 }  // namespace
 
 TestWindow::TestWindow(const WindowOptions& options) {
-  register_class_once();
+  register_class(options.class_name);
   const std::wstring title = wide(options.title);
-  hwnd_ = CreateWindowExW(options.ex_style, CLASS_NAME, title.c_str(), options.style, options.rect.left,
+  hwnd_ = CreateWindowExW(options.ex_style, options.class_name.c_str(), title.c_str(), options.style, options.rect.left,
                           options.rect.top, options.rect.right - options.rect.left,
                           options.rect.bottom - options.rect.top, nullptr, nullptr,
                           GetModuleHandleW(nullptr), nullptr);

@@ -7,10 +7,12 @@
 
 namespace nuobobo::win32_test {
 
-// How a test window is made: its title, styles and outer rectangle in screen
-// pixels, and how it is first shown (SW_HIDE leaves it hidden).
+// How a test window is made: its title, window class, styles and outer
+// rectangle in screen pixels, and how it is first shown (SW_HIDE leaves it
+// hidden).
 struct WindowOptions final {
   std::u16string title;
+  std::wstring class_name = L"NuoboboTestWindow";
   DWORD style = WS_POPUP;
   DWORD ex_style = 0;
   RECT rect{100, 100, 400, 300};
