@@ -318,9 +318,11 @@ std::filesystem::path keep_aside(const std::filesystem::path& path, std::string_
     target = sibling(path, ".broken-" + stamp + "-" + std::to_string(n));
   }
   write_bytes_atomic(target, bytes);
-  std::vector<std::filesystem::path> copies = broken_copies(path);
-  for (std::size_t i = 0; i + KEPT_BROKEN_FILES < copies.size(); ++i) {
-    std::filesystem::remove(copies[i], ec);
+  // The new copy always stays; older ones go, oldest first.
+  std::vector<std::filesystem::path> older = broken_copies(path);
+  std::erase(older, target);
+  for (std::size_t i = 0; i + KEPT_BROKEN_FILES < older.size() + 1; ++i) {
+    std::filesystem::remove(older[i], ec);
   }
   return target;
 }

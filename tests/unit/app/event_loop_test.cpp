@@ -24,7 +24,7 @@
 #include "app/quit_requests.h"
 #include "app/recovery.h"
 #include "core/json_file.h"
-#include "test_support.h"
+#include "support/temp_dir.h"
 
 namespace nuobobo::app {
 namespace {
