@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QStringList>
 #include <QMetaObject>
@@ -321,7 +320,7 @@ int run(std::optional<std::vector<std::string>> argv) {
 
   CrashRecovery recovery(paths.recovery_path(), paths.crash_reports_dir(), std::string(VERSION));
   const RecoveryStatus status = recovery.begin();
-  qCInfo(lcApp).noquote() << start_record(status, QSysInfo::prettyProductName(), QGuiApplication::platformName());
+  qCInfo(lcApp).noquote() << start_record(status, QSysInfo::prettyProductName(), QApplication::platformName());
 
   FatalHandler fatal(recovery);
   const FatalRouting routing(app, fatal);

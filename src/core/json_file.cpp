@@ -1,12 +1,12 @@
 #include "core/json_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <algorithm>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
