@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <QMetaObject>
+#include <QSysInfo>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "app/fatal_handler.h"
 #include "app/logging.h"
 #include "app/paths.h"
+#include "app/quit_requests.h"
 #include "app/recovery.h"
 #include "app/single_instance.h"
 #include "app/version.h"
@@ -138,7 +140,8 @@ QString guard_name() {
 
 #ifdef NUOBOBO_TEST_HOOKS
 // Test builds only: "window" fails the window's construction, "timer" throws
-// from a timer slot shortly after start.
+// from a timer slot shortly after start, "quit" from an about-to-quit step,
+// "timer-twice" from a timer slot and again while the restart dialog is open.
 std::string test_fault() { return environment("NUOBOBO_TEST_FAULT"); }
 
 // Test builds only: "FIRST,NEXT" in seconds fix the activity director's delay
@@ -176,6 +179,11 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 void Application::set_fatal_route(FatalRoute route) { route_ = std::move(route); }
 
+void Application::route(const Failure& failure) {
+  failure_routed_ = true;
+  route_(failure);
+}
+
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
@@ -186,13 +194,48 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     }
     const Failure failure = describe_exception(std::current_exception());
     if (QThread::currentThread() == thread()) {
-      route_(failure);
+      route(failure);
     } else {
       QMetaObject::invokeMethod(
-          this, [this, failure] { if (route_) { route_(failure); } }, Qt::QueuedConnection);
+          this, [this, failure] { if (route_) { route(failure); } }, Qt::QueuedConnection);
     }
     return false;
   }
+}
+
+void Application::run_routed(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (...) {
+    if (!route_) {
+      throw;
+    }
+    route(describe_exception(std::current_exception()));
+  }
+}
+
+QMetaObject::Connection Application::on_about_to_quit(std::function<void()> step) {
+  return connect(this, &QCoreApplication::aboutToQuit, this, [this, step = std::move(step)] { run_routed(step); });
+}
+
+int Application::run_event_loop() {
+  failure_routed_ = false;
+  const int status = QApplication::exec();
+  return failure_routed_ ? 1 : status;
+}
+
+QString start_record(const RecoveryStatus& status, const QString& system, const QString& platform) {
+  QString mode;
+  if (status.safe_mode) {
+    mode = QStringLiteral("safe mode after %1 unclean ends in a row").arg(status.consecutive_crashes);
+  } else if (status.unclean_exit) {
+    mode = QStringLiteral("normal mode after an unclean end");
+  } else {
+    mode = QStringLiteral("normal mode");
+  }
+  return QStringLiteral("Started %1 %2 on %3 (%4); %5")
+      .arg(QString::fromUtf8(APP_NAME_EN.data(), static_cast<qsizetype>(APP_NAME_EN.size())),
+           QString::fromUtf8(VERSION.data(), static_cast<qsizetype>(VERSION.size())), system, platform, mode);
 }
 
 bool is_version_query(const std::vector<std::string>& argv) {
@@ -265,6 +308,9 @@ int run(std::optional<std::vector<std::string>> argv) {
   if (!guard.acquire()) {
     return 0;  // the running pet has been asked to show itself
   }
+  // From here on the run owns the user's data: a request to end it must end
+  // it cleanly, so it is held until the event loop can act on it.
+  QuitRequests quit_requests;
 
   const AppPaths paths = AppPaths::discover();
   paths.ensure_user_dirs();
@@ -274,6 +320,7 @@ int run(std::optional<std::vector<std::string>> argv) {
 
   CrashRecovery recovery(paths.recovery_path(), paths.crash_reports_dir(), std::string(VERSION));
   const RecoveryStatus status = recovery.begin();
+  qCInfo(lcApp).noquote() << start_record(status, QSysInfo::prettyProductName(), QApplication::platformName());
 
   FatalHandler fatal(recovery);
   const FatalRouting routing(app, fatal);
@@ -310,9 +357,20 @@ int run(std::optional<std::vector<std::string>> argv) {
 
   gui::PetWindow* const pet_window = window.get();
   guard.set_activation_handler([pet_window] { pet_window->activate_from_shortcut(); });
+  quit_requests.set_handler([&app, pet_window](const QString& reason) {
+    app.run_routed([&] {
+      qCInfo(lcApp).noquote() << QStringLiteral("Quit requested by ") + reason;
+      pet_window->quit_app();
+    });
+  });
 
-  QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&guard] { guard.close(); });
-  QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&recovery] { recovery.finish(); });
+  app.on_about_to_quit([&guard] { guard.close(); });
+#ifdef NUOBOBO_TEST_HOOKS
+  if (test_fault() == "quit") {
+    app.on_about_to_quit([] { throw std::runtime_error("test fault while quitting"); });
+  }
+#endif
+  app.on_about_to_quit([&recovery] { recovery.finish(); });
 
   auto* heartbeat = new QTimer(&app);
   heartbeat->setInterval(15000);
@@ -327,9 +385,16 @@ int run(std::optional<std::vector<std::string>> argv) {
   if (test_fault() == "timer") {
     QTimer::singleShot(300, &app, [] { throw std::runtime_error("test fault in a timer"); });
   }
+  if (test_fault() == "timer-twice") {
+    QTimer::singleShot(300, &app, [&app] {
+      // Fires while the restart dialog of the first failure is open.
+      QTimer::singleShot(500, &app, [] { throw std::runtime_error("second test fault"); });
+      throw std::runtime_error("test fault in a timer");
+    });
+  }
 #endif
 
-  const int status_code = QApplication::exec();
+  const int status_code = app.run_event_loop();
   heartbeat->stop();
   return status_code;
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 
 #include "app/failure.h"
+#include "app/recovery.h"
 #include "core/json_file.h"
 
 namespace nuobobo::app {
@@ -18,7 +19,9 @@ namespace nuobobo::app {
 // an event handler, a timer or a slot is handed to the fatal handler instead
 // of unwinding into Qt; before the first loop starts it travels on to the
 // start-up code that caused it. Failures on other threads are handed over to
-// the GUI thread.
+// the GUI thread. Code that Qt runs outside event delivery (the about-to-quit
+// notification, which it emits inside exec() once the loop has ended) goes
+// through run_routed for the same treatment.
 class Application final : public QApplication {
   Q_OBJECT
 
@@ -31,8 +34,24 @@ class Application final : public QApplication {
 
   bool notify(QObject* receiver, QEvent* event) override;
 
+  // Runs `work`; a failure escaping it goes to the fatal route, or travels on
+  // when no route is set.
+  void run_routed(const std::function<void()>& work);
+
+  // Runs `step` on the about-to-quit notification, after the steps added
+  // before it. A failure of one step goes to the fatal route; the later steps
+  // still run.
+  QMetaObject::Connection on_about_to_quit(std::function<void()> step);
+
+  // Runs the event loop. Its result, or 1 when a failure reached the fatal
+  // route while it ran, the about-to-quit steps included.
+  int run_event_loop();
+
  private:
+  void route(const Failure& failure);
+
   FatalRoute route_;
+  bool failure_routed_ = false;
 };
 
 // True when an argument after the program name is exactly "--version" or "-V".
@@ -40,6 +59,10 @@ bool is_version_query(const std::vector<std::string>& argv);
 
 // "糯波波桌宠 v0.2.0" and a line break.
 std::string version_line();
+
+// The information record that opens the log of a run: version, operating
+// system, windowing platform, and whether this run is in safe mode and why.
+QString start_record(const RecoveryStatus& status, const QString& system, const QString& platform);
 
 // The settings laid over the user's while the run is in safe mode.
 core::Json safe_mode_overrides();

@@ -5,15 +5,13 @@
 #include <utility>
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QThread>
 
+#include "app/logging.h"
 #include "app/recovery.h"
 
 namespace nuobobo::app {
-
-Q_LOGGING_CATEGORY(lcFatal, "nuobobo.app")
 
 namespace {
 
@@ -49,29 +47,51 @@ QString FatalHandler::dialog_text(const QString& report_path) {
 }
 
 void FatalHandler::handle_fatal(const Failure& failure) {
-  if (handled_) {
-    exit_loop_(1);
+  if (stage_ != Stage::IDLE) {
+    log_later(failure);
+    if (stage_ == Stage::DONE) {
+      exit_loop_(1);
+    }
     return;
   }
-  handled_ = true;
+  stage_ = Stage::DIALOG_OPEN;
   QString report;
   try {
     report = to_qstring(recovery_.record_exception(failure));
-    qCCritical(lcFatal, "Fatal error saved to %s", qUtf8Printable(report));
+    qCCritical(lcApp, "Fatal error saved to %s", qUtf8Printable(report));
   } catch (const std::exception& e) {
     // The dialog and the exit still happen; the log keeps what went wrong.
-    qCCritical(lcFatal).noquote() << QStringLiteral("Fatal error could not be saved: ") << QString::fromUtf8(e.what())
-                                  << QStringLiteral("\n") << QString::fromStdString(failure.text());
+    if (const auto& written = recovery_.last_report()) {
+      report = to_qstring(*written);
+      qCCritical(lcApp, "Fatal error saved to %s", qUtf8Printable(report));
+      qCCritical(lcApp).noquote() << QStringLiteral("Crash marker could not be updated: ") + QString::fromUtf8(e.what());
+    } else {
+      qCCritical(lcApp).noquote() << QStringLiteral("Fatal error could not be saved: ") + QString::fromUtf8(e.what()) +
+                                         QStringLiteral("\n") + QString::fromStdString(failure.text());
+    }
   } catch (...) {
-    qCCritical(lcFatal).noquote() << QStringLiteral("Fatal error could not be saved\n")
-                                  << QString::fromStdString(failure.text());
+    qCCritical(lcApp).noquote() << QStringLiteral("Fatal error could not be saved\n") +
+                                       QString::fromStdString(failure.text());
   }
   try {
     show_dialog_(dialog_title(), dialog_text(report));
   } catch (...) {
     // Whatever the dialog did, the run ends with status 1.
   }
+  stage_ = Stage::DONE;
   exit_loop_(1);
+}
+
+void FatalHandler::log_later(const Failure& failure) {
+  ++later_;
+  if (later_ < MAX_LOGGED_LATER) {
+    qCCritical(lcApp).noquote() << QStringLiteral("Further failure after the fatal error: ") +
+                                       QString::fromStdString(failure.summary());
+  } else if (later_ == MAX_LOGGED_LATER) {
+    qCCritical(lcApp).noquote() << QStringLiteral("Further failure after the fatal error: ") +
+                                       QString::fromStdString(failure.summary()) +
+                                       QStringLiteral(" (later ones are not logged)");
+  }
 }
 
 }  // namespace nuobobo::app

@@ -21,18 +21,31 @@ class FatalHandler final {
   // exit the application's event loop.
   explicit FatalHandler(CrashRecovery& recovery, ShowDialog show_dialog = {}, ExitLoop exit_loop = {});
 
-  // Safe to call again while a dialog is open or after it: later failures of
-  // the same run only repeat the exit request.
+  // The first failure of a run is recorded and shown; the exit is asked for
+  // once the dialog has closed. Later failures of the same run (while the
+  // dialog is open, from its own event loop, or after it) are logged, at most
+  // MAX_LOGGED_LATER of them, and never close the dialog: while it is open
+  // they ask for nothing, after it they repeat the exit request.
   void handle_fatal(const Failure& failure);
+
+  // True once a failure has reached handle_fatal.
+  bool ran() const { return stage_ != Stage::IDLE; }
 
   static QString dialog_title();
   static QString dialog_text(const QString& report_path);
 
+  static constexpr int MAX_LOGGED_LATER = 20;
+
  private:
+  enum class Stage { IDLE, DIALOG_OPEN, DONE };
+
+  void log_later(const Failure& failure);
+
   CrashRecovery& recovery_;
   ShowDialog show_dialog_;
   ExitLoop exit_loop_;
-  bool handled_ = false;
+  Stage stage_ = Stage::IDLE;
+  int later_ = 0;
 };
 
 }  // namespace nuobobo::app

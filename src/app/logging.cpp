@@ -13,6 +13,8 @@
 namespace nuobobo::app {
 namespace fs = std::filesystem;
 
+Q_LOGGING_CATEGORY(lcApp, "nuobobo.app")
+
 namespace {
 
 #ifdef _WIN32

@@ -9,7 +9,12 @@
 
 #include <spdlog/sinks/base_sink.h>
 
+#include <QLoggingCategory>
+
 namespace nuobobo::app {
+
+// The start-up sequence and the fatal handler log as "nuobobo.app".
+Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 // The program's log file: one UTF-8 record per line,
 //   "2026-12-17 10:17:15,042 CRITICAL nuobobo.recovery: message"

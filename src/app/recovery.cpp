@@ -139,6 +139,10 @@ fs::path CrashRecovery::record_exception(const Failure& failure) {
   content += text;
   content += '\n';
   core::write_bytes_atomic(report, platform_text(content));
+  // Known from here on, even when the marker cannot be written: the dialog
+  // names it and later failures of this run write no second report.
+  last_report_ = report;
+  qCCritical(lcRecovery).noquote() << QString::fromStdString("Unhandled exception\n" + text);
 
   Json marker = read_marker();
   marker["active"] = true;
@@ -146,9 +150,6 @@ fs::path CrashRecovery::record_exception(const Failure& failure) {
   marker["last_error_at"] = now;
   marker["crash_report"] = utf8_path(report);
   write_marker(marker);
-
-  last_report_ = report;
-  qCCritical(lcRecovery).noquote() << QString::fromStdString("Unhandled exception\n" + text);
   return report;
 }
 
@@ -165,6 +166,7 @@ void CrashRecovery::finish() {
   marker["consecutive_crashes"] = 0;
   marker["safe_mode"] = false;
   write_marker(marker);
+  qCInfo(lcRecovery, "Clean quit");
 }
 
 }  // namespace nuobobo::app

@@ -34,12 +34,14 @@ class CrashRecovery final {
   void heartbeat();
 
   // Writes the crash report (once per run; later calls only return its path),
-  // records the failure in the marker, logs it at critical level. Sets the
-  // fatal flag in every case. Write failures throw.
+  // remembers its path, logs the failure at critical level and records it in
+  // the marker. Sets the fatal flag in every case. Write failures throw; once
+  // the report is written, last_report() names it even if the marker write
+  // then fails.
   std::filesystem::path record_exception(const Failure& failure);
 
-  // Marks the marker clean unless a failure was recorded in this run or
-  // another run owns the marker.
+  // Marks the marker clean (and logs "Clean quit") unless a failure was
+  // recorded in this run or another run owns the marker.
   void finish();
 
   bool fatal() const { return fatal_; }

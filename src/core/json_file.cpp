@@ -9,6 +9,10 @@
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+
+#include <QDateTime>
+#include <QString>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -154,12 +158,98 @@ void replace_file(const std::filesystem::path& from, const std::filesystem::path
 }
 #endif
 
+// The digits of the 64-bit limits: the most negative signed and the largest
+// unsigned integer.
+constexpr std::string_view MOST_NEGATIVE_DIGITS = "9223372036854775808";
+constexpr std::string_view LARGEST_DIGITS = "18446744073709551615";
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_number_char(char c) { return is_digit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+
+// -?(0|[1-9][0-9]*): a JSON number without fraction and exponent.
+bool is_integer_literal(std::string_view token) {
+  if (!token.empty() && token.front() == '-') {
+    token.remove_prefix(1);
+  }
+  if (token.empty() || (token.size() > 1 && token.front() == '0')) {
+    return false;
+  }
+  return std::all_of(token.begin(), token.end(), is_digit);
+}
+
+// Digit strings without leading zeros compare as numbers by length first.
+bool exceeds(std::string_view digits, std::string_view limit) {
+  return digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit);
+}
+
+// The text with each integer literal beyond the 64-bit range replaced by the
+// nearest 64-bit limit; nullopt when there is none. The parser would read such
+// literals as reals (or refuse them beyond the range of a double). Numbers
+// inside strings are left alone; a document's validity never changes, since
+// one valid integer token replaces another.
+std::optional<std::string> with_integers_in_range(std::string_view bytes) {
+  std::optional<std::string> result;
+  std::size_t copied = 0;
+  bool in_string = false;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const char c = bytes[i];
+    if (in_string) {
+      if (c == '\\') {
+        i += 2;
+        continue;
+      }
+      in_string = c != '"';
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+      ++i;
+      continue;
+    }
+    if (c != '-' && !is_digit(c)) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < bytes.size() && is_number_char(bytes[end])) {
+      ++end;
+    }
+    const std::string_view token = bytes.substr(i, end - i);
+    if (is_integer_literal(token)) {
+      const bool negative = token.front() == '-';
+      const std::string_view limit = negative ? MOST_NEGATIVE_DIGITS : LARGEST_DIGITS;
+      if (exceeds(negative ? token.substr(1) : token, limit)) {
+        if (!result) {
+          result.emplace();
+          result->reserve(bytes.size());
+        }
+        result->append(bytes.substr(copied, i - copied));
+        if (negative) {
+          result->push_back('-');
+        }
+        result->append(limit);
+        copied = end;
+      }
+    }
+    i = end;
+  }
+  if (result) {
+    result->append(bytes.substr(copied));
+  }
+  return result;
+}
+
 }  // namespace
 
-std::optional<Json> parse_json(std::string_view bytes) {
-  if (starts_with_bom(bytes)) {
+std::optional<Json> parse_json(std::string_view text) {
+  if (starts_with_bom(text)) {
     return std::nullopt;
   }
+  const std::optional<std::string> rewritten = with_integers_in_range(text);
+  const std::string_view bytes = rewritten ? std::string_view(*rewritten) : text;
   bool too_deep = false;
   const Json::parser_callback_t limit_depth = [&too_deep](int depth, Json::parse_event_t event, Json&) {
     if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
@@ -204,12 +294,21 @@ std::optional<Json> read_json_file(const std::filesystem::path& path) {
   }
 }
 
-Json read_json_object(const std::filesystem::path& path) {
+Json read_json_object(const std::filesystem::path& path) { return read_object_file(path).object; }
+
+ObjectRead read_object_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    return {};
+  }
   auto value = read_json_file(path);
   if (!value || !value->is_object()) {
-    return Json::object();
+    return {.found = ObjectFile::REFUSED};
   }
-  return std::move(*value);
+  if (value->empty()) {
+    return {.found = ObjectFile::EMPTY};
+  }
+  return {.found = ObjectFile::FILLED, .object = std::move(*value)};
 }
 
 std::string dump_json(const Json& value) {
@@ -269,28 +368,96 @@ void write_bytes_atomic(const std::filesystem::path& path, std::string_view byte
   sync_directory(parent);
 }
 
-void write_json_atomic(const std::filesystem::path& path, const Json& value, WriteOptions options) {
+namespace {
+
+bool is_broken_copy_of(const std::filesystem::path& candidate, const std::string& prefix) {
+  const std::string name = candidate.filename().string();
+  return name.starts_with(prefix) && !name.ends_with(".tmp");
+}
+
+std::string broken_prefix(const std::filesystem::path& path) { return path.filename().string() + ".broken-"; }
+
+// Copies the bytes of an unreadable file beside it, then removes all but the
+// newest KEPT_BROKEN_FILES copies.
+std::filesystem::path keep_aside(const std::filesystem::path& path, std::string_view bytes) {
+  const std::string stamp =
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+  std::filesystem::path target = sibling(path, ".broken-" + stamp);
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(target, ec); ++n) {
+    target = sibling(path, ".broken-" + stamp + "-" + std::to_string(n));
+  }
+  write_bytes_atomic(target, bytes);
+  // The new copy always stays; older ones go, oldest first.
+  std::vector<std::filesystem::path> older = broken_copies(path);
+  std::erase(older, target);
+  for (std::size_t i = 0; i + KEPT_BROKEN_FILES < older.size() + 1; ++i) {
+    std::filesystem::remove(older[i], ec);
+  }
+  return target;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> broken_copies(const std::filesystem::path& path) {
+  struct Copy {
+    std::filesystem::file_time_type written;
+    std::filesystem::path path;
+  };
+  std::vector<Copy> found;
+  const std::string prefix = broken_prefix(path);
+  std::error_code ec;
+  const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (is_broken_copy_of(it->path(), prefix) && it->is_regular_file(ec)) {
+      found.push_back({it->last_write_time(ec), it->path()});
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const Copy& a, const Copy& b) {
+    return a.written != b.written ? a.written < b.written : a.path.filename() < b.path.filename();
+  });
+  std::vector<std::filesystem::path> result;
+  result.reserve(found.size());
+  for (Copy& copy : found) {
+    result.push_back(std::move(copy.path));
+  }
+  return result;
+}
+
+WriteOutcome write_json_atomic(const std::filesystem::path& path, const Json& value, WriteOptions options) {
   const auto parent = path.parent_path();
   if (!parent.empty()) {
     std::filesystem::create_directories(parent);
   }
-  if (options.backup) {
-    try {
-      std::error_code ec;
-      if (std::filesystem::is_regular_file(path, ec)) {
-        const auto bytes = read_file_bytes(path);
-        if (bytes) {
-          const auto current = parse_json(*bytes);
-          if (current && current->is_object() && !current->empty()) {
-            write_bytes_atomic(sibling(path, ".bak"), *bytes);
-          }
-        }
+  WriteOutcome outcome;
+  if (options.backup || options.keep_unreadable) {
+    std::error_code ec;
+    std::optional<std::string> bytes;
+    if (std::filesystem::is_regular_file(path, ec)) {
+      try {
+        bytes = read_file_bytes(path);
+      } catch (const std::exception&) {
+        // Unreadable bytes can be neither backed up nor kept.
       }
-    } catch (const std::exception&) {
-      // A failed backup never stops the save itself.
+    }
+    std::optional<Json> current;
+    if (bytes) {
+      current = parse_json(*bytes);
+    }
+    const bool is_object = current && current->is_object();
+    if (options.backup && is_object && !current->empty()) {
+      try {
+        write_bytes_atomic(sibling(path, ".bak"), *bytes);
+      } catch (const std::exception&) {
+        // A failed backup never stops the save itself.
+      }
+    }
+    if (options.keep_unreadable && bytes && !bytes->empty() && !is_object) {
+      outcome.kept_aside = keep_aside(path, *bytes);
     }
   }
   write_bytes_atomic(path, dump_json(value));
+  return outcome;
 }
 
 }  // namespace nuobobo::core

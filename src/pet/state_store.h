@@ -17,13 +17,16 @@ class PetStateStore final {
 
   const std::filesystem::path& path() const { return path_; }
 
-  // The main file, else the backup, else the defaults. Never fails.
+  // The main file, else the backup, else the defaults; either fallback is
+  // logged. Never fails.
   PetState load() const;
 
   // Stamps `state.last_saved_at` with the current wall-clock time, backs up the
-  // current main file when it reads as a non-empty object, then replaces the
-  // main file atomically. Failures to create the directory or write the file
-  // throw; the main file then stays as it was.
+  // current main file when it reads as a non-empty object (or keeps it aside
+  // as "<name>.broken-<time>", logged, when it does not read as an object),
+  // then replaces the main file atomically. Failures to create the directory,
+  // keep the unreadable file or write the file throw; the main file then stays
+  // as it was.
   void save(PetState& state) const;
 
  private:

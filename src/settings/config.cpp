@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include <QLoggingCategory>
+
 namespace nuobobo::settings {
 
 using core::Json;
@@ -46,6 +48,8 @@ const Json DEFAULT_CONFIG = {
 };
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSettings, "nuobobo.settings", QtInfoMsg)
 
 constexpr int CURRENT_SCHEMA_VERSION = 5;
 // Files older than this layout may carry a hide-on-fullscreen flag that was
@@ -92,6 +96,19 @@ bool is_old_layout(const Json& stored) {
   return true;
 }
 
+const char* why_unused(core::ObjectFile found) {
+  switch (found) {
+    case core::ObjectFile::ABSENT:
+      return "missing";
+    case core::ObjectFile::REFUSED:
+      return "unreadable";
+    case core::ObjectFile::EMPTY:
+    case core::ObjectFile::FILLED:
+      break;
+  }
+  return "empty";
+}
+
 }  // namespace
 
 Json ConfigManager::read_settings_file(const std::filesystem::path& path) {
@@ -119,10 +136,19 @@ Json ConfigManager::merge(const Json& defaults, const Json& stored) {
   return kind_of(stored) == kind ? stored : defaults;
 }
 
+
 ConfigManager::ConfigManager(std::filesystem::path path) : path_(std::move(path)) {
-  Json stored = read_settings_file(path_);
+  core::ObjectRead main = core::read_object_file(path_);
+  Json stored = std::move(main.object);
   if (stored.empty()) {
     stored = read_settings_file(core::sibling(path_, ".bak"));
+    if (!stored.empty()) {
+      qCInfo(lcSettings, "Settings restored from the backup: %s is %s", qUtf8Printable(file_name()),
+             why_unused(main.found));
+    } else if (main.found == core::ObjectFile::REFUSED) {
+      qCInfo(lcSettings, "Settings file %s is unreadable and no backup is usable: defaults in use",
+             qUtf8Printable(file_name()));
+    }
   }
   data_ = merge(DEFAULT_CONFIG, stored);
   if (is_old_layout(stored)) {
@@ -176,9 +202,16 @@ void ConfigManager::set_nested(std::string_view section_key, std::string_view ke
 }
 
 void ConfigManager::save() {
-  // The backup is replaced only by a file the loader would use.
-  core::write_json_atomic(path_, data_, {.backup = true});
+  // The backup is replaced only by a file the loader would use; a file it
+  // could not use is kept aside before it is replaced.
+  const core::WriteOutcome outcome = core::write_json_atomic(path_, data_, {.backup = true, .keep_unreadable = true});
+  if (outcome.kept_aside) {
+    qCInfo(lcSettings, "Unreadable settings file kept aside as %s",
+           qUtf8Printable(QString::fromStdString(outcome.kept_aside->filename().string())));
+  }
 }
+
+QString ConfigManager::file_name() const { return QString::fromStdString(path_.filename().string()); }
 
 void ConfigManager::apply_runtime_overrides(const Json& overrides) {
   overrides_ = overrides.is_object() ? overrides : Json::object();

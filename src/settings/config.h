@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include <QString>
+
 #include "core/json_file.h"
 
 namespace nuobobo::settings {
@@ -18,7 +20,7 @@ extern const core::Json DEFAULT_CONFIG;
 class ConfigManager final {
  public:
   // Loads at once; never writes. An unreadable file falls back to the backup,
-  // an unreadable backup to the defaults.
+  // an unreadable backup to the defaults; either fallback is logged.
   explicit ConfigManager(std::filesystem::path path);
 
   // The value of a top-level key: the override if one is held (whole), else
@@ -37,8 +39,11 @@ class ConfigManager final {
   void set_nested(std::string_view section, std::string_view key, core::Json value,
                   bool save = true);
 
-  // Writes the stored settings (never the overrides). Failures to create the
-  // directory, write the temporary file or replace the file throw.
+  // Writes the stored settings (never the overrides). A settings file that
+  // does not read as an object is first kept aside as
+  // "config.json.broken-<time>" (logged). Failures to create the directory,
+  // keep the unreadable file, write the temporary file or replace the file
+  // throw.
   void save();
 
   // Replaces all overrides with a copy of `overrides` (a mapping of top-level
@@ -76,6 +81,8 @@ class ConfigManager final {
   static constexpr int MAX_NESTING = core::MAX_JSON_DEPTH;
 
  private:
+  QString file_name() const;
+
   std::filesystem::path path_;
   core::Json data_;
   core::Json overrides_ = core::Json::object();

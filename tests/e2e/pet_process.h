@@ -4,6 +4,7 @@
 // directory and a private single-instance channel, wait for it, look at its
 // windows and files.
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,9 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+#include <signal.h>
+#include <sys/types.h>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -185,6 +189,11 @@ class PetProcess final {
     }
   }
 
+  // Sends a POSIX signal (SIGTERM, SIGINT, ...); false when it is not running.
+  bool send_signal(int signal_number) {
+    return running() && ::kill(static_cast<pid_t>(process_.processId()), signal_number) == 0;
+  }
+
  private:
   QProcess process_;
 };
@@ -226,6 +235,43 @@ class PetSandbox final {
 
 // The pet window's title, as the window manager lists it.
 inline const QString PET_TITLE = QStringLiteral("糯波波桌宠");
+
+// Position and size of the one visible window with exactly this title, once
+// two readings in a row agree; nothing when there is no such window.
+inline std::optional<std::array<int, 4>> settled_geometry(const QString& title,
+                                                          std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
+  std::optional<std::array<int, 4>> last;
+  std::optional<std::array<int, 4>> settled;
+  wait_until(
+      [&] {
+        const QStringList found = find_windows(exact_title(title));
+        if (found.size() != 1) {
+          last.reset();
+          return false;
+        }
+        const QString out = run_tool(QStringLiteral("xdotool"),
+                                     {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), found.first()});
+        std::array<int, 4> rect{-1, -1, -1, -1};  // x, y, width, height
+        for (const QString& line : out.split(QLatin1Char('\n'))) {
+          const int value = line.section(QLatin1Char('='), 1).toInt();
+          if (line.startsWith(QLatin1String("X="))) rect[0] = value;
+          if (line.startsWith(QLatin1String("Y="))) rect[1] = value;
+          if (line.startsWith(QLatin1String("WIDTH="))) rect[2] = value;
+          if (line.startsWith(QLatin1String("HEIGHT="))) rect[3] = value;
+        }
+        if (rect[2] <= 0 || rect[3] <= 0) {
+          return false;
+        }
+        if (last == rect) {
+          settled = rect;
+          return true;
+        }
+        last = rect;
+        return false;
+      },
+      timeout);
+  return settled;
+}
 
 }  // namespace nuobobo::e2e
 

@@ -257,5 +257,59 @@ TEST(ShellE2E, FailureInATimerEndsWithStatusOne) {
   expect_next_start_counts_an_unclean_end(sandbox);
 }
 
+
+// A failure while the run closes down (after the event loop has ended) is a
+// fatal failure like any other, not a start-up failure.
+TEST(ShellE2E, FailureWhileQuittingEndsWithStatusOne) {
+  REQUIRE_DISPLAY();
+  REQUIRE_TEST_HOOKS();
+  PetSandbox sandbox;
+  auto pet = sandbox.process();
+  pet->env(QStringLiteral("NUOBOBO_TEST_FAULT"), QStringLiteral("quit"));
+  pet->env(QStringLiteral("NUOBOBO_SMOKE_EXIT_MS"), QStringLiteral("1000"));
+  ASSERT_TRUE(pet->start());
+  EXPECT_TRUE(dismiss_dialog(QStringLiteral("糯波波需要重新启动")));
+  EXPECT_TRUE(find_windows(exact_title(QStringLiteral("糯波波桌宠出错"))).isEmpty());
+  ASSERT_TRUE(pet->wait_for_exit());
+  EXPECT_EQ(pet->exit_code(), 1);
+
+  const fs::path report = only_crash_report(sandbox);
+  ASSERT_FALSE(report.empty());
+  EXPECT_NE(read_file(report).find("std::runtime_error: test fault while quitting"), std::string::npos);
+  const std::string log = read_file(sandbox.data_dir() / "logs/nuobobo.log");
+  EXPECT_NE(log.find(" CRITICAL nuobobo.app: Fatal error saved to " + report.string() + "\n"), std::string::npos);
+  EXPECT_EQ(log.find("Clean quit"), std::string::npos);
+  EXPECT_EQ(read_json(sandbox.data_dir() / "session_recovery.json")["active"], true);
+
+  expect_next_start_counts_an_unclean_end(sandbox);
+}
+
+// A second failure while the restart dialog is open is logged; the dialog
+// stays until the user closes it, and only then does the run end.
+TEST(ShellE2E, SecondFailureLeavesTheRestartDialogOpen) {
+  REQUIRE_DISPLAY();
+  REQUIRE_TEST_HOOKS();
+  PetSandbox sandbox;
+  auto pet = sandbox.process();
+  pet->env(QStringLiteral("NUOBOBO_TEST_FAULT"), QStringLiteral("timer-twice"));
+  ASSERT_TRUE(pet->start());
+  const QString title = QStringLiteral("糯波波需要重新启动");
+  ASSERT_TRUE(wait_until([&] { return !find_windows(exact_title(title)).isEmpty(); }));
+  const fs::path log = sandbox.data_dir() / "logs/nuobobo.log";
+  ASSERT_TRUE(wait_until([&] {
+    return read_file(log).find("Further failure after the fatal error: std::runtime_error: second test fault") !=
+           std::string::npos;
+  })) << read_file(log);
+  EXPECT_FALSE(find_windows(exact_title(title)).isEmpty()) << "the second failure closed the dialog";
+  EXPECT_TRUE(pet->running());
+  EXPECT_TRUE(dismiss_dialog(title));
+  ASSERT_TRUE(pet->wait_for_exit());
+  EXPECT_EQ(pet->exit_code(), 1);
+  const fs::path report = only_crash_report(sandbox);
+  ASSERT_FALSE(report.empty()) << "not exactly one crash report";
+  EXPECT_NE(read_file(report).find("std::runtime_error: test fault in a timer"), std::string::npos);
+  EXPECT_EQ(read_file(report).find("second test fault"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace nuobobo::e2e

@@ -12,6 +12,10 @@
 
 #include <unistd.h>
 
+#include <QMessageLogContext>
+#include <QString>
+#include <QtGlobal>
+
 namespace nuobobo::fuzz {
 
 inline const std::filesystem::path& scratch_dir() {
@@ -40,6 +44,12 @@ inline void write_file(const std::filesystem::path& path, std::string_view bytes
 
 inline std::string_view as_text(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
+}
+
+// Drops the log records of the code under test (a fallback to the backup, a
+// clean quit): written for every input they would only slow the run down.
+inline void drop_log_records() {
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 }
 
 // Stops the run with a finding when an invariant does not hold.

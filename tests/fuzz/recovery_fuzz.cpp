@@ -19,6 +19,11 @@ constexpr double NOW = 1767225600.25;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool quiet = [] {
+    nuobobo::fuzz::drop_log_records();
+    return true;
+  }();
+  (void)quiet;
   static const auto dir = nuobobo::fuzz::scratch_dir();
   static const auto marker = dir / "session_recovery.json";
   static const auto reports = dir / "crashes";

@@ -1,9 +1,13 @@
 // The settings loader on arbitrary file bytes: whatever "config.json" holds,
 // the store loads a complete settings object of the right types, falls back
-// to the backup when the file is unusable, and writes a form that loads back
-// unchanged.
+// to the backup when the file is unusable, keeps a refused file aside when it
+// saves, and writes a form that loads back unchanged.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "core/json_file.h"
 #include "fuzz_files.h"
@@ -44,16 +48,19 @@ bool has_layout_of(const Json& defaults, const Json& value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const auto dir = nuobobo::fuzz::scratch_dir();
-  static const auto path = dir / "config.json";
-  static const bool backup_written = [] {
-    nuobobo::fuzz::write_file(nuobobo::core::sibling(path, ".bak"),
-                              R"({"schema_version": 5, "mode": "backup"})");
+  static const bool quiet = [] {
+    nuobobo::fuzz::drop_log_records();
     return true;
   }();
-  (void)backup_written;
+  (void)quiet;
+  static const auto dir = nuobobo::fuzz::scratch_dir();
+  static const auto path = dir / "config.json";
+  static const auto backup = nuobobo::core::sibling(path, ".bak");
+  static const std::string backup_bytes = R"({"schema_version": 5, "mode": "backup"})";
+  nuobobo::fuzz::write_file(backup, backup_bytes);
 
-  nuobobo::fuzz::write_file(path, nuobobo::fuzz::as_text(data, size));
+  const std::string_view input = nuobobo::fuzz::as_text(data, size);
+  nuobobo::fuzz::write_file(path, input);
   ConfigManager store(path);
   const Json& loaded = store.data();
 
@@ -79,5 +86,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)store.section(key);
     }
   }
+
+  // Saving keeps a file the loader refused aside, byte for byte, and never
+  // lets it reach the backup; what was saved loads back unchanged.
+  const bool refused = nuobobo::core::read_object_file(path).found == nuobobo::core::ObjectFile::REFUSED;
+  const bool usable = !ConfigManager::read_settings_file(path).empty();
+  store.save();
+  if (refused && size > 0) {
+    const auto copies = nuobobo::core::broken_copies(path);
+    check(!copies.empty() && copies.size() <= static_cast<std::size_t>(nuobobo::core::KEPT_BROKEN_FILES));
+    check(std::any_of(copies.begin(), copies.end(), [&input](const std::filesystem::path& copy) {
+      return nuobobo::core::read_file_bytes(copy) == std::string(input);
+    }));
+  }
+  if (!usable) {
+    check(nuobobo::core::read_file_bytes(backup) == backup_bytes);
+  }
+  check(ConfigManager(path).data() == store.data());
   return 0;
 }

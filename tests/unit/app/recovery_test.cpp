@@ -83,12 +83,16 @@ TEST_F(CrashRecoveryTest, BeginWritesAFreshActiveMarker) {
 
 TEST_F(CrashRecoveryTest, CleanQuitAfterSafeModeResetsTheCount) {
   write_text(marker_, R"({"active": true, "consecutive_crashes": 3})");
+  const TempDir log_dir;
+  configure_logging(log_dir / "nuobobo.log");
   CrashRecovery recovery = make();
   ASSERT_TRUE(recovery.begin().safe_mode);
   now_ += 30.0;
   recovery.heartbeat();
   now_ += 5.0;
   recovery.finish();
+  close_logging();
+  EXPECT_NE(read_text(log_dir / "nuobobo.log").find(" INFO nuobobo.recovery: Clean quit\n"), std::string::npos);
   const Json written = marker();
   EXPECT_EQ(written["active"], false);
   EXPECT_EQ(written["consecutive_crashes"], 0);
@@ -149,6 +153,7 @@ TEST_F(CrashRecoveryTest, RecordsOneReportPerRunAndStaysActive) {
   EXPECT_NE(log.find(" CRITICAL nuobobo.recovery: Unhandled exception\n  #0 somewhere\nstd::runtime_error: 坏了\n"),
             std::string::npos);
   EXPECT_EQ(log.find("later"), std::string::npos);
+  EXPECT_EQ(log.find("Clean quit"), std::string::npos);
 }
 
 TEST_F(CrashRecoveryTest, RecordWithoutMarkerWritesOnlyTheErrorMembers) {

@@ -208,3 +208,93 @@ TEST_F(FatalHandlerTest, StillTellsAndExitsWhenTheReportCannotBeWritten) {
 
 }  // namespace
 }  // namespace nuobobo::app
+
+namespace nuobobo::app {
+namespace {
+
+// Where the crash report and the marker go decides what the dialog can name;
+// a later failure of the same run never writes a second report.
+TEST(FatalHandlerFiles, TheDialogNamesTheReportWheneverOneWasWritten) {
+  struct Case {
+    const char* name;
+    bool reports_writable;
+    bool marker_writable;
+    const char* log_line;
+  };
+  const std::array cases{
+      Case{"both written", true, true, "Fatal error saved to "},
+      Case{"marker cannot be written", true, false, "Crash marker could not be updated: "},
+      Case{"report cannot be written", false, true, "Fatal error could not be saved: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_text(dir / "blocker", "a file where a directory should be");
+    configure_logging(dir / "logs/nuobobo.log");
+    const fs::path reports = c.reports_writable ? dir / "logs/crashes" : dir / "blocker/crashes";
+    const fs::path marker = c.marker_writable ? dir / "session_recovery.json" : dir / "blocker/session_recovery.json";
+    CrashRecovery recovery(marker, reports, "0.2.0");
+    std::vector<QString> dialogs;
+    std::vector<int> exits;
+    FatalHandler handler(
+        recovery, [&dialogs](const QString&, const QString& text) { dialogs.push_back(text); },
+        [&exits](int status) { exits.push_back(status); });
+
+    handler.handle_fatal(Failure{.type_name = "std::runtime_error", .message = "first"});
+    handler.handle_fatal(Failure{.type_name = "std::runtime_error", .message = "second"});
+    close_logging();
+
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(exits, (std::vector<int>{1, 1}));
+    EXPECT_EQ(recovery.last_report().has_value(), c.reports_writable);
+    const QString shown = c.reports_writable ? QString::fromStdString(recovery.last_report()->string()) : QString();
+    EXPECT_EQ(dialogs[0], FatalHandler::dialog_text(shown));
+    if (c.reports_writable) {
+      EXPECT_EQ(std::distance(fs::directory_iterator(reports), fs::directory_iterator()), 1);
+      EXPECT_NE(read_text(*recovery.last_report()).find("std::runtime_error: first"), std::string::npos);
+    }
+    const std::string log = read_text(dir / "logs/nuobobo.log");
+    EXPECT_NE(log.find(c.log_line), std::string::npos) << log;
+    EXPECT_NE(log.find("Further failure after the fatal error: std::runtime_error: second"), std::string::npos);
+  }
+}
+
+TEST(FatalHandlerFiles, LaterFailuresAreLoggedUpToALimit) {
+  TempDir dir;
+  configure_logging(dir / "logs/nuobobo.log");
+  CrashRecovery recovery(dir / "session_recovery.json", dir / "logs/crashes", "0.2.0");
+  FatalHandler handler(recovery, [](const QString&, const QString&) {}, [](int) {});
+  for (int i = 0; i <= FatalHandler::MAX_LOGGED_LATER + 10; ++i) {
+    handler.handle_fatal(Failure{.type_name = "E", .message = std::to_string(i)});
+  }
+  close_logging();
+  const std::string log = read_text(dir / "logs/nuobobo.log");
+  std::size_t later = 0;
+  for (std::size_t at = log.find("Further failure"); at != std::string::npos; at = log.find("Further failure", at + 1)) {
+    ++later;
+  }
+  EXPECT_EQ(later, static_cast<std::size_t>(FatalHandler::MAX_LOGGED_LATER));
+  EXPECT_NE(log.find("E: " + std::to_string(FatalHandler::MAX_LOGGED_LATER) + " (later ones are not logged)"),
+            std::string::npos);
+}
+
+TEST(StartRecord, NamesVersionSystemPlatformAndMode) {
+  struct Case {
+    RecoveryStatus status;
+    const char* mode;
+  };
+  const std::array cases{
+      Case{{false, 0, false}, "normal mode"},
+      Case{{true, 1, false}, "normal mode after an unclean end"},
+      Case{{true, 2, true}, "safe mode after 2 unclean ends in a row"},
+      Case{{true, 5, true}, "safe mode after 5 unclean ends in a row"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(start_record(c.status, QStringLiteral("Debian GNU/Linux 12 (bookworm)"), QStringLiteral("xcb")),
+              QStringLiteral("Started NuoBoBo Desktop Pet 0.2.0 on Debian GNU/Linux 12 (bookworm) (xcb); ") +
+                  QString::fromLatin1(c.mode));
+  }
+}
+
+}  // namespace
+}  // namespace nuobobo::app

@@ -1,3 +1,4 @@
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -6,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/json_file.h"
 #include "pet/state_store.h"
+#include "support/log_capture.h"
 
 namespace fs = std::filesystem;
 using nuobobo::core::Json;
@@ -154,4 +157,56 @@ TEST_F(PetStateStoreTest, SaveCreatesMissingDirectoriesAndReportsWriteFailures) 
   PetState other;
   EXPECT_ANY_THROW(store().save(other));
   EXPECT_EQ(other.last_saved_at, now_);
+}
+
+// Valid JSON this reader refuses, and plain damage: the file is kept aside
+// before the next save replaces it, the backup stays, the log says so.
+TEST_F(PetStateStoreTest, UnreadableMainFileIsKeptAsideBeforeItIsReplaced) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool with_backup;
+    std::string load_record;
+  };
+  const std::array cases{
+      Case{"a real beyond a double", R"({"mood": 1e400, "total_feedings": 9})", true,
+           "INFO: Life state restored from the backup: pet_state.json is unreadable"},
+      Case{"a lone surrogate", R"({"last_session_date": "\ud800", "total_feedings": 9})", true,
+           "INFO: Life state restored from the backup: pet_state.json is unreadable"},
+      Case{"not JSON, no backup", "{\"mood\": ", false,
+           "INFO: Life state file pet_state.json is unreadable and no backup is usable: defaults in use"},
+  };
+  const fs::path bak = fs::path(path_.string() + ".bak");
+  const std::string good_backup = R"({"mood": 0.9, "total_feedings": 4})";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    write(path_, c.bytes);
+    if (c.with_backup) {
+      write(bak, good_backup);
+    }
+    nuobobo::testing::LogCapture log("nuobobo.pet");
+    PetState state = store().load();
+    EXPECT_EQ(state.total_feedings, c.with_backup ? 4 : 0);
+    EXPECT_EQ(read(path_), c.bytes) << "loading never writes";
+
+    store().save(state);
+    const auto kept = nuobobo::core::broken_copies(path_);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(read(kept[0]), c.bytes);
+    EXPECT_EQ(read(bak), c.with_backup ? good_backup : std::string());
+    EXPECT_EQ(store().load(), state);
+    ASSERT_EQ(log.records().size(), 2u);
+    EXPECT_EQ(log.records()[0], c.load_record);
+    EXPECT_EQ(log.records()[1], "INFO: Unreadable life state file kept aside as " + kept[0].filename().string());
+  }
+}
+
+TEST_F(PetStateStoreTest, HugeCountersKeepTheirDefaults) {
+  write(path_, R"({"total_feedings": 100000000000000000000, "total_pokes": -100000000000000000000, "sessions": 7})");
+  const PetState state = store().load();
+  EXPECT_EQ(state.total_feedings, 0);
+  EXPECT_EQ(state.total_pokes, 0);
+  EXPECT_EQ(state.sessions, 7);
 }

@@ -1,6 +1,8 @@
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include <unistd.h>
@@ -9,11 +11,13 @@
 
 #include "core/json_file.h"
 #include "settings/config.h"
+#include "support/log_capture.h"
 
 namespace fs = std::filesystem;
 using nuobobo::core::Json;
 using nuobobo::settings::ConfigManager;
 using nuobobo::settings::DEFAULT_CONFIG;
+using nuobobo::testing::LogCapture;
 
 namespace {
 
@@ -136,6 +140,66 @@ TEST_F(ConfigTest, UnusableMainFileAndBackupGiveDefaults) {
   EXPECT_EQ(read(config()), "{\"mode\":");  // the broken file stays until the next save
 }
 
+// Valid JSON that this reader refuses, and plain damage: the file is kept
+// aside before the save replaces it, the backup stays as it was, and the log
+// says what happened (without the file's content).
+TEST_F(ConfigTest, UnreadableMainFileIsKeptAsideBeforeItIsReplaced) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool with_backup;
+    std::string load_record;
+  };
+  const std::array cases{
+      Case{"a real beyond a double", R"({"mode": "still", "comfort": {"walk_speed": 1e400}})", true,
+           "INFO: Settings restored from the backup: config.json is unreadable"},
+      Case{"a lone surrogate", R"({"mode": "still", "personality": "\ud800"})", true,
+           "INFO: Settings restored from the backup: config.json is unreadable"},
+      Case{"truncated, no backup", R"({"mode": "sti)", false,
+           "INFO: Settings file config.json is unreadable and no backup is usable: defaults in use"},
+  };
+  const std::string good_backup = R"({"schema_version": 5, "mode": "follow"})";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    write(config(), c.bytes);
+    if (c.with_backup) {
+      write(backup(), good_backup);
+    }
+    LogCapture log("nuobobo.settings");
+    ConfigManager store(config());
+    EXPECT_EQ(store.get("mode"), c.with_backup ? "follow" : "wander");
+    EXPECT_EQ(read(config()), c.bytes) << "loading never writes";
+    EXPECT_TRUE(nuobobo::core::broken_copies(config()).empty());
+
+    store.set("topmost", false);
+    const auto kept = nuobobo::core::broken_copies(config());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(read(kept[0]), c.bytes);
+    EXPECT_EQ(read(backup()), c.with_backup ? good_backup : std::string("<missing>"));
+    EXPECT_EQ(read_json(config())["topmost"], false);
+    ASSERT_EQ(log.records().size(), 2u);
+    EXPECT_EQ(log.records()[0], c.load_record);
+    EXPECT_EQ(log.records()[1], "INFO: Unreadable settings file kept aside as " + kept[0].filename().string());
+
+    // The next save finds a good file: nothing more is kept, nothing logged.
+    store.set("topmost", true);
+    EXPECT_EQ(nuobobo::core::broken_copies(config()).size(), 1u);
+    EXPECT_EQ(log.records().size(), 2u);
+  }
+}
+
+TEST_F(ConfigTest, AGoodOrFreshStartLogsNothing) {
+  LogCapture log("nuobobo.settings");
+  ConfigManager fresh(config());
+  fresh.set("mode", "still");
+  fresh.set("mode", "follow");
+  ConfigManager again(config());
+  again.save();
+  EXPECT_TRUE(log.records().empty());
+}
+
 TEST_F(ConfigTest, StoredValuesKeepOnlyTheDefaultsTypes) {
   struct Case {
     const char* stored;  // a file body
@@ -148,6 +212,13 @@ TEST_F(ConfigTest, StoredValuesKeepOnlyTheDefaultsTypes) {
       Case{R"({"comfort": {"walk_speed": 64}})", "/comfort/walk_speed", 82.0},
       Case{R"({"comfort": {"walk_speed": 64.0}})", "/comfort/walk_speed", 64.0},
       Case{R"({"comfort": {"walk_speed": 6.4e1}})", "/comfort/walk_speed", 64.0},
+      // Digits only is an integer whatever its size, so never a real.
+      Case{R"({"comfort": {"walk_speed": 100000000000000000000}})", "/comfort/walk_speed", 82.0},
+      Case{R"({"comfort": {"walk_speed": -100000000000000000000}})", "/comfort/walk_speed", 82.0},
+      Case{R"({"awareness": {"poll_interval_ms": 100000000000000000000}})", "/awareness/poll_interval_ms",
+           18446744073709551615u},
+      Case{R"({"x": 100000000000000000000, "y": -100000000000000000000})", "/y",
+           std::numeric_limits<std::int64_t>::min()},
       Case{R"({"comfort": 5})", "/comfort", DEFAULT_CONFIG["comfort"]},
       Case{R"({"comfort": {"reduced_motion": true, "sparkles": 1}})", "/comfort",
            Json::parse(R"({"activity_level": "balanced", "walk_speed": 82.0,
@@ -189,6 +260,7 @@ TEST_F(ConfigTest, OldLayoutsLoseTheFullscreenFlag) {
       Case{nullptr, false}, Case{"1", false},   Case{"2", false},  Case{"3", true},
       Case{"4", true},      Case{"\"4\"", false}, Case{"4.0", false}, Case{"-7", false},
       Case{"true", false},  Case{"18446744073709551615", true},
+      Case{"100000000000000000000", true}, Case{"-100000000000000000000", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version ? c.version : "absent");
