@@ -5,13 +5,16 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <list>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include <QPointer>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringView>
 #include <QWidget>
@@ -306,11 +309,13 @@ class PetWindow final : public QWidget {
   void _open_food_panel();
   // Limits the window's pointer input to its painted pixels, so that a click
   // on a transparent part reaches the window behind. Paints a copy of the
-  // frame and measures it only when its outline changed (other frames, the
-  // sprite moved by 2 px or more, a bubble or decoration came or went) or the
-  // native window is new.
+  // frame and measures it only when its outline changed: at once for other
+  // frames, a bubble or decoration that came or went, or a new native
+  // window; for a pose that moved the sprite by 4 px or more at most every
+  // 0.2 s. A desktop that cannot limit input is not asked again.
   void _refresh_input_shape();
-  static constexpr int INPUT_SHAPE_STEP = 4;  // half pixels of outline movement
+  static constexpr int INPUT_SHAPE_STEP = 8;  // half pixels of outline movement
+  static constexpr double INPUT_SHAPE_POSE_SECONDS = 0.2;
 
   // Ends a press whose release never came (the window was hidden, a popup
   // took the pointer, the grab was dropped) as a release at the pointer's
@@ -450,9 +455,33 @@ class PetWindow final : public QWidget {
   QTimer* _hold_timer = nullptr;
   bool _long_press_handled = false;
   std::unique_ptr<FoodPanel> food_panel_;
-  // The outline and native window of the input shape last set.
-  std::optional<PetRenderer::RenderKey> _input_shape_key;
+  // What an input shape depends on: the frames by their files, mirroring,
+  // the pose's outline in INPUT_SHAPE_STEP steps, decoration and bubble.
+  struct InputShapeKey final {
+    QString current;
+    QString previous;
+    bool mirrored = false;
+    bool previous_mirrored = false;
+    std::array<long, 7> outline{};
+    std::string decoration;
+    QString bubble_text;
+    QSize size;
+    bool operator==(const InputShapeKey&) const = default;
+  };
+  struct InputShape final {
+    InputShapeKey key;
+    std::vector<platform::ScreenRect> rects;
+  };
+  InputShapeKey _input_shape_key_now(const animation::PlayerSnapshot& snapshot, double now) const;
+  // The outline and native window of the input shape last set, and the
+  // latest shapes measured (most recent first): a looping clip comes back to
+  // the same outlines.
+  std::optional<InputShapeKey> _input_shape_key;
   platform::WindowHandle _input_shape_window = 0;
+  bool _input_shape_supported = true;
+  double _input_shape_pose_due = 0.0;
+  std::list<InputShape> _input_shapes;
+  static constexpr std::size_t INPUT_SHAPES_KEPT = 48;
 
   double _last_tick_at = 0.0;
   double _last_state_update = 0.0;

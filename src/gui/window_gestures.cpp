@@ -230,39 +230,81 @@ void PetWindow::hideEvent(QHideEvent* event) {
 
 // ---- input only where the pet is painted ------------------------------------
 
+PetWindow::InputShapeKey PetWindow::_input_shape_key_now(const animation::PlayerSnapshot& snapshot,
+                                                           double now) const {
+  const PetRenderer::RenderKey paint = renderer_->render_key(size(), snapshot, bubble_, now);
+  InputShapeKey key;
+  key.size = paint.size;
+  key.bubble_text = paint.bubble_text;
+  if (snapshot.current && snapshot.current->frame) {
+    key.current = snapshot.current->frame->source;
+    key.mirrored = snapshot.current->mirrored;
+  }
+  if (paint.previous_frame != nullptr && snapshot.previous && snapshot.previous->frame) {
+    key.previous = snapshot.previous->frame->source;
+    key.previous_mirrored = snapshot.previous->mirrored;
+  }
+  // The render key's pose after its two opacities: offsets, sizes, rotation
+  // and shadow, in half pixels.
+  for (std::size_t i = 0; i < key.outline.size(); ++i) {
+    key.outline[i] = paint.pose[i + 2] / INPUT_SHAPE_STEP;
+  }
+  key.decoration = paint.decoration;
+  return key;
+}
+
 void PetWindow::_refresh_input_shape() {
   if (!platform_.window_input || !isVisible() || internalWinId() == 0) {
     return;
   }
-  const double now = clock_();
-  const animation::PlayerSnapshot snapshot = player_->snapshot();
-  // The outline: frames, mirroring, sizes and offsets to 2 px, decoration
-  // and bubble kind; not the fades and steps that only change colours.
-  PetRenderer::RenderKey key = renderer_->render_key(size(), snapshot, bubble_, now);
-  for (std::size_t i = 2; i < key.pose.size(); ++i) {
-    key.pose[i] /= INPUT_SHAPE_STEP;
-  }
-  key.pose[0] = key.pose[0] > 0 ? 1 : 0;
-  key.pose[1] = key.pose[1] > 0 ? 1 : 0;
-  key.decoration_step = 0;
-  key.bubble_fade = key.bubble_fade > 0 ? 1 : 0;
   const auto native = static_cast<platform::WindowHandle>(internalWinId());
-  if (_input_shape_key && *_input_shape_key == key && _input_shape_window == native) {
+  if (native != _input_shape_window) {
+    // A new native window starts without a region: try it afresh.
+    _input_shape_window = native;
+    _input_shape_key.reset();
+    _input_shape_supported = true;
+  }
+  if (!_input_shape_supported) {
     return;
   }
-  _input_shape_key = std::move(key);
-  _input_shape_window = native;
-
-  QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  {
-    QPainter painter(&image);
-    renderer_->paint(painter, size(), snapshot, bubble_, now);
+  const double now = clock_();
+  const animation::PlayerSnapshot snapshot = player_->snapshot();
+  InputShapeKey key = _input_shape_key_now(snapshot, now);
+  if (_input_shape_key && *_input_shape_key == key) {
+    return;
   }
-  const std::span<const std::uint32_t> pixels(reinterpret_cast<const std::uint32_t*>(image.constBits()),
-                                              static_cast<std::size_t>(image.width()) * image.height());
-  const std::vector<platform::ScreenRect> painted = platform::painted_rects(pixels, image.width(), image.height());
-  platform_.window_input->set_input_region(native, painted);
+  // Only the pose moved: at most every INPUT_SHAPE_POSE_SECONDS.
+  if (_input_shape_key && now < _input_shape_pose_due) {
+    InputShapeKey unposed = key;
+    unposed.outline = _input_shape_key->outline;
+    if (unposed == *_input_shape_key) {
+      return;
+    }
+  }
+  _input_shape_pose_due = now + INPUT_SHAPE_POSE_SECONDS;
+
+  auto known = std::find_if(_input_shapes.begin(), _input_shapes.end(),
+                            [&](const InputShape& shape) { return shape.key == key; });
+  if (known != _input_shapes.end()) {
+    _input_shapes.splice(_input_shapes.begin(), _input_shapes, known);
+  } else {
+    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter painter(&image);
+      renderer_->paint(painter, size(), snapshot, bubble_, now);
+    }
+    const std::span<const std::uint32_t> pixels(reinterpret_cast<const std::uint32_t*>(image.constBits()),
+                                                static_cast<std::size_t>(image.width()) * image.height());
+    _input_shapes.push_front(InputShape{key, platform::painted_rects(pixels, image.width(), image.height())});
+    if (_input_shapes.size() > INPUT_SHAPES_KEPT) {
+      _input_shapes.pop_back();
+    }
+  }
+  _input_shape_key = std::move(key);
+  // A desktop that cannot limit input this way is not asked again for this
+  // native window.
+  _input_shape_supported = platform_.window_input->set_input_region(native, _input_shapes.front().rects);
 }
 
 // ---- reactions ------------------------------------------------------------

@@ -8,8 +8,9 @@
 
 namespace nuobobo::testing {
 
-// Records the input regions it is given and answers the button state a test
-// sets (absent: not known, as on a desktop without the facility).
+// Records the input regions it is given, answers whether it limits input
+// and the button state as a test sets them (absent: not known, as on a
+// desktop without the facility).
 class FakeWindowInput final : public platform::WindowInput {
  public:
   struct Region {
@@ -21,7 +22,7 @@ class FakeWindowInput final : public platform::WindowInput {
   bool set_click_through(platform::WindowHandle, bool) override { return false; }
   bool set_input_region(platform::WindowHandle window, std::span<const platform::ScreenRect> rects) override {
     regions.push_back(Region{window, {rects.begin(), rects.end()}});
-    return true;
+    return limits;
   }
   std::optional<bool> left_button_down() const override { return button_down; }
 
@@ -40,6 +41,7 @@ class FakeWindowInput final : public platform::WindowInput {
 
   std::vector<Region> regions;
   std::optional<bool> button_down;
+  bool limits = true;  // what set_input_region answers
 };
 
 }  // namespace nuobobo::testing

@@ -452,5 +452,15 @@ TEST_F(GestureTest, PointerInputOnlyWherePaintedFollowsTheOutline) {
   EXPECT_TRUE(input_->covers(window.width() / 2, 40));
 }
 
+TEST_F(GestureTest, ADesktopThatCannotLimitInputIsNotAskedAgain) {
+  input_->limits = false;
+  PetWindow& window = make_pet();
+  tick();
+  ASSERT_EQ(input_->regions.size(), 1u);
+  window._request_action(PetAction::ANGRY, now_, "test", true, true);
+  run_for(1.0);
+  EXPECT_EQ(input_->regions.size(), 1u);
+}
+
 }  // namespace
 }  // namespace nuobobo::gui
