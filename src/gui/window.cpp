@@ -40,6 +40,7 @@
 #include "gui/window_desktop.h"
 #include "gui/window_screens.h"
 #include "gui/display_names.h"
+#include "gui/food_panel.h"
 #include "settings/config.h"
 #include "settings/settings_view.h"
 
@@ -135,11 +136,15 @@ PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
       rng_.get(), level, environment.activity_timing.value_or(behavior::ActivityTiming{}));
   micro_motion_director_ = std::make_unique<behavior::MicroMotionDirector>(rng_.get(), level);
 
-  // The update service, the click and hold timers, the food and control
-  // panels and the tray are built here by their topic files, in this order.
+  // The update service is built here by its topic file. The click and hold
+  // timers and the food panel.
+  _build_gesture_parts();
+  // The control panel and the tray are built here by their topic files.
 
-  // The awareness parts, their poll not yet started.
+  // The awareness parts, their poll not yet started, and the surface poll's
+  // timer.
   _create_awareness();
+  _build_surface_timer();
 
   // The first program: IDLE, without a blend.
   _sync_animation_clip(false);
@@ -161,10 +166,10 @@ PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
   show();
   snap_into_screen();
 
-  // The awareness poll as the settings say, and the start-up line. The
-  // surface poll and the first update check are started here by their topic
-  // files.
+  // The awareness and surface polls as the settings say, and the start-up
+  // line. The first update check is started here by its topic file.
   _sync_awareness_timer();
+  _sync_surface_timer();
   single_shot_(STARTUP_LINE_MS, [this] { _show_startup_recovery_line(); });
 }
 
@@ -356,25 +361,20 @@ void PetWindow::tick() {
     _sync_animation_clip(true);
   }
 
-  // Surface following joins here with the throw (window_throw.cpp).
+  // A press whose release went elsewhere ends here (window_gestures.cpp).
+  _end_press_if_lost();
+
+  // Surface following (window_throw.cpp).
+  _follow_surface(now);
 
   // Movement gates.
-  bool walking = false;
   const PetAction current = action_machine_->current();
   const bool movable = current == PetAction::IDLE || current == PetAction::THINKING || current == PetAction::WALKING;
   const bool movement_allowed = _activity_allows_movement();
   const bool hover_paused = _hover_paused();
 
-  // Walk step. The throw step takes this place while a throw is active
-  // (window_throw.cpp); until then an active throw only keeps the pet still.
-  if (!physics_->active() && !interaction_->active() && !hover_paused && movement_allowed && movable) {
-    walking = movement_->update(
-        *desktop_, now, delta, [this](const QString& direction, int facing) { _set_direction(direction, facing); },
-        pet_state_.energy, surface_tracker_->movement_bounds(width()));
-    if (surface_tracker_->attached()) {
-      surface_tracker_->record_pet_position(x(), width());
-    }
-  }
+  // Throw or walk step (window_throw.cpp).
+  const bool walking = _throw_or_walk(now, delta, !hover_paused && movement_allowed && movable);
 
   // Walking action.
   if (walking) {
@@ -393,8 +393,10 @@ void PetWindow::tick() {
     _last_state_update = now;
   }
 
-  // Repaint, only when the picture a user sees changes.
+  // Repaint, only when the picture a user sees changes; pointer input only
+  // where it is painted (window_gestures.cpp).
   _request_repaint();
+  _refresh_input_shape();
 }
 
 void PetWindow::_request_repaint() {

@@ -1,14 +1,20 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <list>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include <QPointer>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringView>
 #include <QWidget>
@@ -28,6 +34,8 @@
 class QCloseEvent;
 class QEnterEvent;
 class QEvent;
+class QHideEvent;
+class QMouseEvent;
 class QPaintEvent;
 class QTimer;
 
@@ -54,6 +62,8 @@ class DialogueManager;
 }
 
 namespace nuobobo::pet {
+struct BodyBox;
+struct PhysicsBounds;
 class DesktopSurfaceTracker;
 class InteractionController;
 class MovementController;
@@ -63,6 +73,7 @@ class ThrowPhysics;
 
 namespace nuobobo::gui {
 
+class FoodPanel;
 class ScreenSource;
 class WindowDesktop;
 
@@ -82,10 +93,12 @@ struct WindowPaths final {
 // end of construction.
 //
 // The implementation is split by topic: window.cpp (shell, construction,
-// frame loop), window_activities.cpp (activities and speech) and
-// window_context.cpp (context polling and reactions); the desktop the walking
-// model sees is WindowDesktop (window_desktop.h), how a line is shown is
-// SpokenLine (speech.h).
+// frame loop), window_activities.cpp (activities and speech),
+// window_context.cpp (context polling and reactions), window_throw.cpp
+// (throws, landings, window tops and walking speed) and window_gestures.cpp
+// (pointer gestures and feeding); the desktop the walking model sees is
+// WindowDesktop (window_desktop.h), how a line is shown is SpokenLine
+// (speech.h).
 class PetWindow final : public QWidget {
   Q_OBJECT
 
@@ -251,6 +264,71 @@ class PetWindow final : public QWidget {
   static const QString PRIVACY_NOTICE_TITLE;
   static const QString PRIVACY_NOTICE_TEXT;
 
+  // ---- throws, landings and window tops (window_throw.cpp) ----------------
+  static constexpr int SURFACE_POLL_MS = 800;
+  static constexpr double FAST_RELEASE_SPEED = 900.0;
+
+  // The throw area: the work areas of all screens side by side, the ceiling
+  // at the highest top, the floor of the screen at the probe point (the
+  // throw's centre `look_ahead` seconds on, else the window's centre), with
+  // the window tops the tracker offers above that floor.
+  pet::PhysicsBounds _physics_bounds(double look_ahead = 0.0) const;
+  // Drops any window top and starts a throw from the window's position.
+  void _launch_throw(double velocity_x, double velocity_y, std::string_view reason);
+  // One physics step and, when the throw settles, the landing.
+  void _tick_throw(double elapsed, double now);
+  // Runs the surface poll while window-top surfaces are on.
+  void _sync_surface_timer();
+  // Observes the foreground window as a surface, never one of the program's.
+  void _poll_surface();
+  // The walking speed nearest to `speed` of those offered, stored at once.
+  void set_walk_speed(double speed);
+  // Window-top surfaces on or off, stored at once; a pet standing on a
+  // window top falls when they go off.
+  void set_desktop_surfaces(bool enabled);
+  // The native ids of the program's own top-level windows that exist now.
+  std::vector<platform::WindowHandle> _own_window_handles() const;
+  QTimer& surface_timer() const { return *surface_timer_; }
+
+  // ---- pointer gestures and feeding (window_gestures.cpp) ------------------
+  static constexpr int CLICK_DELAY_MS = 280;
+  static constexpr int HOLD_DELAY_MS = 620;
+  static constexpr int TURN_DISTANCE = 10;  // horizontal pixels between moves that turn a dragged pet
+  static constexpr double POKE_WINDOW_SECONDS = 5.0;
+  static constexpr double FEEDING_WINDOW_SECONDS = 20.0;
+  static constexpr std::size_t POKES_KEPT = 8;
+  static constexpr std::size_t FEEDINGS_KEPT = 6;
+
+  // The click timer's reaction to the pending click region.
+  void _do_click_reaction();
+  // The hold timer's reaction: a long pat of the head or the face.
+  void _do_long_press_reaction();
+  // The food panel's pick: the pet eats (the food's name does not matter).
+  void on_food(const QString& food);
+  // The control panel's feed button: the food panel above the pet.
+  void _open_food_panel();
+  // Limits the window's pointer input to its painted pixels, so that a click
+  // on a transparent part reaches the window behind. Paints a copy of the
+  // frame and measures it only when its outline changed: at once for other
+  // frames, a bubble or decoration that came or went, or a new native
+  // window; for a pose that moved the sprite by 4 px or more at most every
+  // 0.2 s. A desktop that cannot limit input is not asked again.
+  void _refresh_input_shape();
+  static constexpr int INPUT_SHAPE_STEP = 8;  // half pixels of outline movement
+  static constexpr double INPUT_SHAPE_POSE_SECONDS = 0.2;
+
+  // Ends a press whose release never came (the window was hidden, a popup
+  // took the pointer, the grab was dropped) as a release at the pointer's
+  // present position. Nothing without a press in progress.
+  void _end_lost_press();
+
+  FoodPanel& food_panel() const { return *food_panel_; }
+  QTimer& click_timer() const { return *_click_timer; }
+  QTimer& hold_timer() const { return *_hold_timer; }
+  const QString& pending_click_region() const { return _pending_click_region; }
+  const std::deque<double>& recent_pokes() const { return _recent_pokes; }
+  const std::deque<double>& recent_feedings() const { return _recent_feedings; }
+
   // Changes the display size to the level `multiplier` stands for, stores it
   // and stands the pet on the bottom of its screen.
   void set_size(double multiplier);
@@ -285,6 +363,12 @@ class PetWindow final : public QWidget {
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Pointer gestures (window_gestures.cpp).
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void _run_frame();
@@ -292,6 +376,27 @@ class PetWindow final : public QWidget {
   void _restore_position();
   bool _hover_paused() const;
   bool _activity_allows_movement() const;
+
+  // Throws and window tops (window_throw.cpp).
+  void _build_surface_timer();
+  // Frame phase: keeps the pet on the window top it stands on, or drops it.
+  void _follow_surface(double now);
+  // Frame phase: the throw step, or else the walk step; the walking flag.
+  bool _throw_or_walk(double now, double delta, bool may_walk);
+  // Whether a pet window at `position` stands wholly on the desktop: its
+  // centre over a work area, inside that area's top and bottom and inside
+  // the left and right ends of all work areas.
+  bool _fits_work_areas(QPoint position) const;
+
+  // Pointer gestures (window_gestures.cpp).
+  void _build_gesture_parts();
+  void _release_at(QPoint global);
+  // Frame phase: a press whose release cannot come any more (window hidden,
+  // left button up, a popup holding the pointer) ends as a lost press.
+  void _end_press_if_lost();
+  pet::BodyBox _sprite_box() const;
+  // Says the first line the interaction groups give, keeping the pose.
+  void _say_interaction(std::initializer_list<const char*> kinds);
 
   WindowPaths paths_;
   settings::ConfigManager& config_;
@@ -335,6 +440,48 @@ class PetWindow final : public QWidget {
   std::unique_ptr<behavior::BehaviorEngine> behavior_engine_;
   QTimer* awareness_timer_ = nullptr;
   int _polls_with_nothing_in_front = 0;  // in a row, while hidden for full screen
+
+  // Throws and window tops.
+  QTimer* surface_timer_ = nullptr;
+
+  // Pointer gestures and feeding.
+  std::optional<QPoint> _drag_offset;
+  std::optional<QPoint> _drag_last_pos;
+  bool _caught_throw = false;
+  QString _pending_click_region = QStringLiteral("body");
+  std::deque<double> _recent_pokes;
+  std::deque<double> _recent_feedings;
+  QTimer* _click_timer = nullptr;
+  QTimer* _hold_timer = nullptr;
+  bool _long_press_handled = false;
+  std::unique_ptr<FoodPanel> food_panel_;
+  // What an input shape depends on: the frames by their files, mirroring,
+  // the pose's outline in INPUT_SHAPE_STEP steps, decoration and bubble.
+  struct InputShapeKey final {
+    QString current;
+    QString previous;
+    bool mirrored = false;
+    bool previous_mirrored = false;
+    std::array<long, 7> outline{};
+    std::string decoration;
+    QString bubble_text;
+    QSize size;
+    bool operator==(const InputShapeKey&) const = default;
+  };
+  struct InputShape final {
+    InputShapeKey key;
+    std::vector<platform::ScreenRect> rects;
+  };
+  InputShapeKey _input_shape_key_now(const animation::PlayerSnapshot& snapshot, double now) const;
+  // The outline and native window of the input shape last set, and the
+  // latest shapes measured (most recent first): a looping clip comes back to
+  // the same outlines.
+  std::optional<InputShapeKey> _input_shape_key;
+  platform::WindowHandle _input_shape_window = 0;
+  bool _input_shape_supported = true;
+  double _input_shape_pose_due = 0.0;
+  std::list<InputShape> _input_shapes;
+  static constexpr std::size_t INPUT_SHAPES_KEPT = 48;
 
   double _last_tick_at = 0.0;
   double _last_state_update = 0.0;

@@ -94,7 +94,9 @@ std::optional<InteractionOutcome> InteractionController::release(QPoint global_p
   if (!_press_pos) {
     return std::nullopt;
   }
-  _add_sample(now, global_pos);
+  // The release sample joins the kept ones without pushing the oldest out:
+  // the velocity is measured over all of them.
+  _samples.push_back({now, global_pos});
   const bool was_dragging = dragging_;
   const QString region = _body_region;
   const double held = std::max(0.0, now - _pressed_at);

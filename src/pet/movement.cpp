@@ -27,6 +27,26 @@ double distance_between(double ax, double ay, double bx, double by) {
   return std::hypot(ax - bx, ay - by);
 }
 
+// The y that keeps a window at (x, y) inside the work area of the screen its
+// centre is over (else its own screen's, else the primary one's); y itself
+// when there is no screen.
+int y_on_screen(const PetDesktop& window, double x, int y) {
+  const int width = window.window_width();
+  const int height = window.window_height();
+  const QPoint centre(static_cast<int>(std::nearbyint(x + width / 2.0)), y + height / 2);
+  std::optional<WorkArea> area = window.screen_area_at(centre);
+  if (!area) {
+    area = window.window_screen_area();
+  }
+  if (!area) {
+    area = window.primary_screen_area();
+  }
+  if (!area) {
+    return y;
+  }
+  return std::max(area->top, std::min(y, area->bottom - height + 1));
+}
+
 }  // namespace
 
 MovementController::MovementController(core::Rng& rng, const QString& mode, double speed)
@@ -44,6 +64,11 @@ void MovementController::set_mode(const QString& mode) {
 void MovementController::cancel_target() {
   target_.reset();
   current_speed_ = 0.0;
+  _exact_x.reset();
+}
+
+double MovementController::_start_x(QPoint position) const {
+  return _exact_x && position == _placed ? *_exact_x : static_cast<double>(position.x());
 }
 
 bool MovementController::set_direction(const QString& direction, std::optional<int> facing) {
@@ -181,7 +206,8 @@ bool MovementController::update(PetDesktop& window, double now, double elapsed,
     target_ = QPointF(clamp_into(target_->x(), bounds->lower, bounds->upper), position.y());
   }
 
-  const double dx = target_->x() - position.x();
+  const double x = _start_x(position);
+  const double dx = target_->x() - x;
   const double distance = std::abs(dx);
   if (distance < ARRIVAL_DISTANCE) {
     cancel_target();
@@ -196,11 +222,18 @@ bool MovementController::update(PetDesktop& window, double now, double elapsed,
   // settings) stands still rather than walking away without bound.
   const double travel = current_speed_ * elapsed;
   const double step = travel > 0.0 ? std::min(distance, travel) : 0.0;
-  double new_x = dx < 0.0 ? position.x() - step : position.x() + step;
+  double new_x = dx < 0.0 ? x - step : x + step;
   if (bounds) {
     new_x = clamp_into(new_x, bounds->lower, bounds->upper);
   }
-  window.move_window(QPoint(static_cast<int>(std::nearbyint(new_x)), position.y()));
+  int new_y = position.y();
+  if (mode_ == u"follow" && !bounds) {
+    new_y = y_on_screen(window, new_x, new_y);
+  }
+  const QPoint placed(static_cast<int>(std::nearbyint(new_x)), new_y);
+  window.move_window(placed);
+  _exact_x = new_x;
+  _placed = placed;
 
   if (on_direction) {
     if (dx < 0.0) {

@@ -21,8 +21,10 @@ inline constexpr std::array<QStringView, 3> MOVEMENT_MODES = {u"still", u"follow
 
 // Horizontal walking of the pet along whatever it stands on. "wander" walks
 // only when asked for a short nearby walk, "follow" walks toward the pointer
-// every frame, "still" never walks. The controller keeps no sub-pixel
-// position: every frame starts from the window's present integer position.
+// every frame, "still" never walks. The controller keeps the walking position
+// as a real number and moves the window to the nearest whole pixel, so slow
+// speeds are not rounded away; a window moved by anyone else starts the next
+// step from its new whole-pixel position.
 class MovementController final {
  public:
   static constexpr double DEFAULT_SPEED = 82.0;
@@ -66,12 +68,17 @@ class MovementController final {
                             std::optional<HorizontalBounds> bounds = std::nullopt);
 
   // Advances the walk by one frame; true exactly when the window was moved
-  // toward a target in this frame (even by less than a pixel).
+  // toward a target in this frame (even by less than a pixel). In "follow"
+  // mode, without bounds, the step also keeps the window inside the work
+  // area of the screen its centre is then over.
   bool update(PetDesktop& window, double now, double elapsed, const DirectionCallback& on_direction,
               double energy = 0.78, std::optional<HorizontalBounds> bounds = std::nullopt);
 
  private:
   void _set_follow_target(const PetDesktop& window);
+  // Where this frame's step starts: the real x of the last step while the
+  // window still stands on the whole pixel that step moved it to.
+  double _start_x(QPoint position) const;
 
   core::Rng& rng_;
   QString mode_;
@@ -81,6 +88,8 @@ class MovementController final {
   double rest_until_ = 0.0;
   QString direction_ = QStringLiteral("down");
   int facing_ = 1;
+  std::optional<double> _exact_x;  // real x of the last step
+  QPoint _placed;                  // the whole-pixel position that step moved the window to
 };
 
 }  // namespace nuobobo::pet

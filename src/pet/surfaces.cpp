@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
 
 
 namespace nuobobo::pet {
@@ -75,8 +76,10 @@ void DesktopSurfaceTracker::_forget_stale(double now) {
   });
 }
 
+void DesktopSurfaceTracker::set_own_window_test(OwnWindowTest is_own) { is_own_ = std::move(is_own); }
+
 bool DesktopSurfaceTracker::observe_window(platform::WindowHandle handle, double now) {
-  if (!enabled_ || handle == 0) {
+  if (!enabled_ || handle == 0 || (is_own_ && is_own_(handle))) {
     return false;
   }
   const std::optional<SurfaceRect> surface = _read_surface(handle, now);
@@ -101,6 +104,29 @@ bool DesktopSurfaceTracker::observe_foreground(std::span<const platform::WindowH
     return false;
   }
   return observe_window(handle, now);
+}
+
+void DesktopSurfaceTracker::refresh_candidate(double now, bool at_once) {
+  if (!enabled_ || !_candidate_handle || _candidate_handle == _attached_handle) {
+    return;
+  }
+  if (!at_once && now < _next_candidate_refresh) {
+    return;
+  }
+  _next_candidate_refresh = now + ATTACHMENT_REFRESH_SECONDS;
+  const platform::WindowHandle handle = *_candidate_handle;
+  const auto stored = _surfaces.find(handle);
+  if (stored == _surfaces.end()) {
+    return;
+  }
+  const std::optional<SurfaceRect> surface = _read_surface(handle, now);
+  if (!surface) {
+    _surfaces.erase(stored);
+    return;
+  }
+  SurfaceRect refreshed = *surface;
+  refreshed.observed_at = stored->second.observed_at;
+  stored->second = refreshed;
 }
 
 std::vector<PhysicsPlatform> DesktopSurfaceTracker::physics_platforms(double work_area_top,

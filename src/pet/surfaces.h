@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -64,8 +65,19 @@ class DesktopSurfaceTracker final {
   // (the caller then drops the pet).
   bool set_enabled(bool enabled);
 
+  // Tells the program's own windows apart; they are never observed, whoever
+  // asks. Without it no window counts as the program's own.
+  using OwnWindowTest = std::function<bool(platform::WindowHandle)>;
+  void set_own_window_test(OwnWindowTest is_own);
+
   bool observe_window(platform::WindowHandle handle, double now);
   bool observe_foreground(std::span<const platform::WindowHandle> ignored, double now);
+
+  // Re-reads the candidate window (when it is not the attached one), at most
+  // every 80 ms unless `at_once`: a window that no longer reads loses its
+  // rectangle, so its top is not offered as a platform; one that moved
+  // offers its new top. The time of its observation as the foreground stays.
+  void refresh_candidate(double now, bool at_once = false);
 
   std::vector<PhysicsPlatform> physics_platforms(double work_area_top, double pet_height,
                                                  double now) const;
@@ -93,6 +105,8 @@ class DesktopSurfaceTracker final {
   std::optional<platform::WindowHandle> _attached_handle;
   double _relative_center = 0.5;
   double _next_attachment_refresh = 0.0;
+  double _next_candidate_refresh = 0.0;
+  OwnWindowTest is_own_;
 };
 
 }  // namespace nuobobo::pet

@@ -11,6 +11,7 @@ class NeutralWindowInput final : public WindowInput {
   bool can_click_through() const override { return false; }
   bool set_click_through(WindowHandle, bool) override { return false; }
   bool set_input_region(WindowHandle, std::span<const ScreenRect>) override { return false; }
+  std::optional<bool> left_button_down() const override { return std::nullopt; }
 };
 
 struct Run final {

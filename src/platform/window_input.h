@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -43,6 +44,12 @@ class WindowInput {
   // Answers whether the desktop limits input this way. Neutral: false (the
   // whole window takes input).
   virtual bool set_input_region(WindowHandle window, std::span<const ScreenRect> rects) = 0;
+
+  // Whether the pointer's left button is down now, asked of the desktop
+  // itself: a press of one of the program's windows whose release went
+  // elsewhere (the window was unmapped, the grab was broken) shows here as a
+  // button that is up. Neutral: absent (not known).
+  virtual std::optional<bool> left_button_down() const = 0;
 };
 
 // Pointer input left as the toolkit has it: no region, no click-through.

@@ -3,6 +3,8 @@
 #include <xcb/shape.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -122,6 +124,19 @@ class X11WindowInput final : public WindowInput {
     entry.applied = true;
     entry.applied_ratio = ratio;
     return true;
+  }
+
+  std::optional<bool> left_button_down() const override {
+    if (!x_->healthy()) {
+      return std::nullopt;
+    }
+    xcb_generic_error_t* error = nullptr;
+    const auto reply = xcb_reply(xcb_query_pointer_reply(x_->get(), xcb_query_pointer(x_->get(), x_->root()), &error));
+    std::free(error);
+    if (!reply) {
+      return std::nullopt;
+    }
+    return (reply->mask & XCB_BUTTON_MASK_1) != 0;
   }
 
  private:

@@ -22,6 +22,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -132,6 +134,48 @@ inline bool dismiss_dialog(const QString& title, std::chrono::milliseconds timeo
         return wait_until([&] { return find_windows(exact_title(title)).isEmpty(); }, std::chrono::seconds(2));
       },
       timeout);
+}
+
+// The first four numbers of the root window's _NET_WORKAREA: x, y, width,
+// height; the whole screen when the window manager publishes none.
+inline QRect work_area() {
+  const QString out = run_tool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+  QList<int> numbers;
+  for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("\\d+")).globalMatch(out.section(u'=', 1))) {
+    numbers << m.captured().toInt();
+  }
+  if (numbers.size() >= 4) {
+    return QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+  }
+  const QStringList size = run_tool(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}).split(u' ');
+  return size.size() == 2 ? QRect(0, 0, size[0].toInt(), size[1].toInt()) : QRect();
+}
+
+// The geometry of an X11 window on the screen (its client area, without
+// the window manager's frame), or nothing when it cannot be read. xwininfo's
+// absolute position is the client's own; xdotool's adds the frame's offset
+// once more for a framed window.
+inline std::optional<QRect> window_rect(const QString& id) {
+  const QString out = run_tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+  QRect rect;
+  int found = 0;
+  for (const QString& raw : out.split(u'\n')) {
+    const QString line = raw.trimmed();
+    const int value = line.section(u':', 1).trimmed().toInt();
+    if (line.startsWith(u"Absolute upper-left X:")) {
+      rect.moveLeft(value);
+    } else if (line.startsWith(u"Absolute upper-left Y:")) {
+      rect.moveTop(value);
+    } else if (line.startsWith(u"Width:")) {
+      rect.setWidth(value);
+    } else if (line.startsWith(u"Height:")) {
+      rect.setHeight(value);
+    } else {
+      continue;
+    }
+    ++found;
+  }
+  return found == 4 && rect.isValid() ? std::optional<QRect>(rect) : std::nullopt;
 }
 
 // One run of the program.

@@ -25,21 +25,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using core::Json;
 
-// The first four numbers of the root window's _NET_WORKAREA: x, y, width,
-// height; the whole screen when the window manager publishes none.
-QRect work_area() {
-  const QString out = run_tool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
-  QList<int> numbers;
-  for (const QRegularExpressionMatch& m : QRegularExpression(QStringLiteral("\\d+")).globalMatch(out.section(u'=', 1))) {
-    numbers << m.captured().toInt();
-  }
-  if (numbers.size() >= 4) {
-    return QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
-  }
-  const QStringList size = run_tool(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}).split(u' ');
-  return size.size() == 2 ? QRect(0, 0, size[0].toInt(), size[1].toInt()) : QRect();
-}
-
 // The geometry of the pet's window once it is shown (and has stopped moving).
 std::optional<QRect> pet_geometry() {
   QString id;
@@ -56,15 +41,7 @@ std::optional<QRect> pet_geometry() {
   std::optional<QRect> settled;
   wait_until(
       [&] {
-        const QString out = run_tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-        QRect rect;
-        for (const QString& line : out.split(u'\n')) {
-          const QString value = line.section(u'=', 1);
-          if (line.startsWith(u"X=")) rect.moveLeft(value.toInt());
-          if (line.startsWith(u"Y=")) rect.moveTop(value.toInt());
-          if (line.startsWith(u"WIDTH=")) rect.setWidth(value.toInt());
-          if (line.startsWith(u"HEIGHT=")) rect.setHeight(value.toInt());
-        }
+        const QRect rect = window_rect(id).value_or(QRect());
         if (last && *last == rect && rect.isValid()) {
           settled = rect;
           return true;

@@ -38,11 +38,20 @@ class FakeScreens final : public gui::ScreenSource {
   std::optional<pet::WorkArea> primary_area() const override {
     return screens.empty() ? std::nullopt : std::optional<pet::WorkArea>(screens.front().area);
   }
+  std::vector<pet::WorkArea> all_areas() const override {
+    std::vector<pet::WorkArea> areas;
+    for (const Screen& screen : screens) {
+      areas.push_back(screen.area);
+    }
+    return areas;
+  }
   QPoint cursor_position() const override { return cursor; }
+  bool left_button_held() const override { return left_button; }
 
   // A 1920x1080 screen with a 40 px task bar at the bottom.
   std::vector<Screen> screens{{QRect(0, 0, 1920, 1080), pet::WorkArea{0, 0, 1919, 1039}}};
   QPoint cursor{-5000, -5000};
+  bool left_button = true;  // only asked while a press of the pet is in progress
 };
 
 }  // namespace nuobobo::testing

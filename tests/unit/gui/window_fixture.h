@@ -28,6 +28,7 @@
 #include "support/fake_desktop_api.h"
 #include "support/fake_pet_desktop.h"
 #include "support/fake_screens.h"
+#include "support/fake_window_input.h"
 #include "support/scoped_env.h"
 
 namespace nuobobo::testing {
@@ -77,6 +78,7 @@ class WindowFixture : public ::testing::Test {
     env.rng = rng_ ? std::move(rng_) : std::make_unique<core::Rng>(seed_);
     env.platform.desktop = desktop_;
     env.platform.window_rects = rects_;
+    env.platform.window_input = input_;
     env.today = QStringLiteral("2027-01-15");
     env.single_shot = [this](int ms, std::function<void()> run) { shots_.push_back({ms, std::move(run)}); };
     env.activity_timing = activity_timing_;
@@ -137,6 +139,7 @@ class WindowFixture : public ::testing::Test {
   std::shared_ptr<FakeScreens> screens_ = std::make_shared<FakeScreens>();
   std::shared_ptr<FakeDesktopApi> desktop_ = std::make_shared<FakeDesktopApi>();
   std::shared_ptr<FakeRectReader> rects_ = std::make_shared<FakeRectReader>();
+  std::shared_ptr<FakeWindowInput> input_ = std::make_shared<FakeWindowInput>();
   std::vector<Shot> shots_;
   std::unique_ptr<settings::ConfigManager> config_;
   std::unique_ptr<gui::PetWindow> window_;

@@ -129,6 +129,24 @@ TEST(InteractionController, KeepsOnlyTheLatestEighteenSamples) {
   EXPECT_DOUBLE_EQ(outcome->velocity_x, 0.0);
 }
 
+TEST(InteractionController, ReleaseSampleJoinsTheEighteenKeptOnes) {
+  // Eighteen moves fill the list: a jump to x 100, then the pointer rests at
+  // x 200. The release adds a nineteenth sample instead of pushing the oldest
+  // kept one out, so the velocity runs from that jump (x 100 at 0.01 s) to
+  // the release (x 200 at 0.10 s).
+  InteractionController interaction;
+  interaction.press({0, 0}, 100, 120, SPRITE, 0.0);
+  interaction.move({100, 0}, 0.01);
+  for (int i = 1; i < 18; ++i) {
+    interaction.move({200, 0}, 0.01 + 0.005 * i);
+  }
+  const std::optional<InteractionOutcome> outcome = interaction.release({200, 0}, 0.10);
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->kind, u"drag");
+  EXPECT_NEAR(outcome->velocity_x, 100.0 / 0.09, 1e-6);
+  EXPECT_DOUBLE_EQ(outcome->velocity_y, 0.0);
+}
+
 TEST(InteractionController, NothingWithoutAPress) {
   InteractionController interaction;
   EXPECT_FALSE(interaction.move({10, 10}, 0.0));

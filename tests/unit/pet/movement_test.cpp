@@ -370,5 +370,98 @@ TEST(MovementController, WalkingLeftReportsLeftAndMovesToWholePixels) {
   EXPECT_LT(desktop.position.x(), 500);
 }
 
+TEST(MovementController, SlowSpeedsWalkAtTheirSpeedBetweenWholePixels) {
+  // At 20 ms frames a walk of 48 to 128 px/s moves 1 to 2.6 px a frame; the
+  // window only takes whole pixels, so the walk keeps its real position and
+  // each frame's step adds to it rather than to the rounded window position.
+  for (const double speed : {48.0, 64.0, 82.0, 104.0, 128.0}) {
+    ScriptedRng rng;
+    FakePetDesktop desktop;
+    desktop.position = {100, 770};
+    desktop.cursor = {1900, 900};
+    MovementController movement(rng, QStringLiteral("follow"));
+    movement.set_speed(speed);
+    DirectionLog log;
+    double now = 0.0;
+    for (int i = 0; i < 50; ++i) {  // one second to reach cruising speed
+      now += FRAME;
+      ASSERT_TRUE(movement.update(desktop, now, FRAME, log.callback()));
+    }
+    const int start = desktop.position.x();
+    constexpr int FRAMES = 200;  // four seconds
+    for (int i = 0; i < FRAMES; ++i) {
+      now += FRAME;
+      ASSERT_TRUE(movement.update(desktop, now, FRAME, log.callback()));
+    }
+    const double measured = (desktop.position.x() - start) / (FRAMES * FRAME);
+    const double expected = speed * (0.62 + 0.48 * 0.78);
+    EXPECT_NEAR(measured, expected, 0.02 * expected) << speed;
+    EXPECT_EQ(desktop.position.y(), 770) << speed;
+  }
+}
+
+TEST(MovementController, WindowMovedByOthersStartsTheNextStepFromItsNewPlace) {
+  ScriptedRng rng;
+  FakePetDesktop desktop;
+  desktop.position = {100, 770};
+  desktop.cursor = {1900, 900};
+  MovementController movement(rng, QStringLiteral("follow"));
+  DirectionLog log;
+  for (int i = 1; i <= 50; ++i) {
+    movement.update(desktop, i * FRAME, FRAME, log.callback());
+  }
+  desktop.position = {400, 770};  // carried elsewhere between two frames
+  movement.update(desktop, 51 * FRAME, FRAME, log.callback());
+  EXPECT_GE(desktop.position.x(), 401);
+  EXPECT_LE(desktop.position.x(), 403);
+}
+
+// Two screens side by side: a tall one on the left and a short one, whose
+// work area ends at y 699, on the right.
+class TwoScreenDesktop final : public PetDesktop {
+ public:
+  QPoint window_position() const override { return position; }
+  int window_width() const override { return 200; }
+  int window_height() const override { return 270; }
+  void move_window(QPoint p) override { position = p; }
+  std::optional<WorkArea> window_screen_area() const override {
+    return screen_area_at(position + QPoint(100, 135)).value_or(TALL);
+  }
+  std::optional<WorkArea> screen_area_at(QPoint global) const override {
+    if (global.x() >= 0 && global.x() <= 1919) {
+      return TALL;
+    }
+    if (global.x() >= 1920 && global.x() <= 3199) {
+      return SHORT;
+    }
+    return std::nullopt;
+  }
+  std::optional<WorkArea> primary_screen_area() const override { return TALL; }
+  QPoint cursor_position() const override { return cursor; }
+
+  static constexpr WorkArea TALL{0, 0, 1919, 1039};
+  static constexpr WorkArea SHORT{1920, 0, 3199, 699};
+  QPoint position{1500, 770};
+  QPoint cursor{2800, 600};
+};
+
+TEST(MovementController, FollowingOntoAShorterScreenStaysInsideItsWorkArea) {
+  ScriptedRng rng;
+  TwoScreenDesktop desktop;
+  MovementController movement(rng, QStringLiteral("follow"));
+  DirectionLog log;
+  double now = 0.0;
+  bool crossed = false;
+  for (int i = 0; i < 600 && movement.update(desktop, now += FRAME, FRAME, log.callback()); ++i) {
+    const int centre = desktop.position.x() + 100;
+    const WorkArea area = centre >= 1920 ? TwoScreenDesktop::SHORT : TwoScreenDesktop::TALL;
+    crossed = crossed || centre >= 1920;
+    EXPECT_GE(desktop.position.y(), area.top);
+    EXPECT_LE(desktop.position.y() + 270 - 1, area.bottom) << desktop.position.x();
+  }
+  EXPECT_TRUE(crossed);
+  EXPECT_EQ(desktop.position.y() + 270 - 1, 699);  // standing on the short screen's floor
+}
+
 }  // namespace
 }  // namespace nuobobo::pet

@@ -1,5 +1,7 @@
 #include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,72 @@ TEST_F(SurfaceTrackerTest, CandidateThatCanNoLongerBeReadOffersNoPlatform) {
   reader->windows[EDITOR] = platform::ScreenRect{100, 400, 1100, 900};
   EXPECT_TRUE(tracker.observe_window(EDITOR, 2.0));
   EXPECT_EQ(tracker.physics_platforms(0.0, PET_H, 2.0).size(), 1u);
+}
+
+TEST_F(SurfaceTrackerTest, TheProgramsOwnWindowsAreNeverObserved) {
+  // Whoever asks (the surface poll or the context poll), a window of the
+  // program itself is no surface.
+  constexpr platform::WindowHandle FOOD_PANEL = 77;
+  reader->windows[FOOD_PANEL] = platform::ScreenRect{100, 400, 436, 600};
+  tracker.set_own_window_test([](platform::WindowHandle handle) { return handle == FOOD_PANEL; });
+  EXPECT_FALSE(tracker.observe_window(FOOD_PANEL, 0.0));
+  reader->foreground = FOOD_PANEL;
+  EXPECT_FALSE(tracker.observe_foreground({}, 0.0));
+  EXPECT_TRUE(tracker.physics_platforms(0.0, PET_H, 0.0).empty());
+  EXPECT_TRUE(tracker.observe_window(EDITOR, 0.0));
+}
+
+TEST_F(SurfaceTrackerTest, CandidateIsOfferedOnlyWhileItsWindowReads) {
+  struct Case {
+    const char* name;
+    std::optional<platform::ScreenRect> now_reads;  // absent: closed
+    std::optional<double> platform_top;             // absent: no platform
+  };
+  const std::array cases{
+      Case{"still there", platform::ScreenRect{100, 400, 1100, 900}, 400.0},
+      Case{"moved", platform::ScreenRect{100, 600, 1100, 1000}, 600.0},
+      Case{"closed", std::nullopt, std::nullopt},
+      Case{"shrunk", platform::ScreenRect{100, 400, 200, 900}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fake = std::make_shared<FakeRectReader>();
+    fake->windows[EDITOR] = platform::ScreenRect{100, 400, 1100, 900};
+    DesktopSurfaceTracker surfaces(fake);
+    ASSERT_TRUE(surfaces.observe_window(EDITOR, 0.0));
+    if (c.now_reads) {
+      fake->windows[EDITOR] = *c.now_reads;
+    } else {
+      fake->windows.erase(EDITOR);
+    }
+    surfaces.refresh_candidate(5.0, true);
+    const std::vector<PhysicsPlatform> platforms = surfaces.physics_platforms(0.0, PET_H, 5.0);
+    ASSERT_EQ(platforms.size(), c.platform_top ? 1u : 0u);
+    if (c.platform_top) {
+      EXPECT_DOUBLE_EQ(platforms[0].top, *c.platform_top);
+    }
+    // A refresh is no new observation as the foreground: the candidate
+    // still stops 30 s after it was last seen in front.
+    EXPECT_TRUE(surfaces.physics_platforms(0.0, PET_H, 30.5).empty());
+  }
+}
+
+TEST_F(SurfaceTrackerTest, CandidateRefreshReadsAtMostEveryEightyMilliseconds) {
+  ASSERT_TRUE(tracker.observe_window(EDITOR, 0.0));
+  const int before = reader->reads;
+  tracker.refresh_candidate(1.0, true);
+  tracker.refresh_candidate(1.05);
+  EXPECT_EQ(reader->reads, before + 1);
+  tracker.refresh_candidate(1.08);
+  EXPECT_EQ(reader->reads, before + 2);
+  tracker.refresh_candidate(1.09, true);
+  EXPECT_EQ(reader->reads, before + 3);
+
+  // The attached window is followed by follow_attachment, not here.
+  attach_at(600.0, 2.0);
+  const int attached = reader->reads;
+  tracker.refresh_candidate(3.0, true);
+  EXPECT_EQ(reader->reads, attached);
 }
 
 TEST_F(SurfaceTrackerTest, RelativeCentreIsClampedToTheSurface) {

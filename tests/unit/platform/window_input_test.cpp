@@ -101,6 +101,7 @@ TEST(NeutralWindowInput, ChangesNothing) {
   EXPECT_FALSE(input->set_click_through(0x1234, true));
   const std::array rects = {ScreenRect{0, 0, 10, 10}};
   EXPECT_FALSE(input->set_input_region(0x1234, rects));
+  EXPECT_FALSE(input->left_button_down().has_value());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // (xdotool) over a real X client that reports the presses it gets.
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace {
 
 using testing::XClient;
 using testing::wait_until;
+using testing::xdotool;
 
 constexpr int PET_X = 250;
 constexpr int PET_Y = 250;
@@ -153,6 +155,18 @@ TEST_F(X11Input, AfterClickThroughTheRegionHoldsAgain) {
   ASSERT_TRUE(input_->set_click_through(pet_.handle(), false));
   EXPECT_EQ(click(CORNER_X, CORNER_Y), Receiver::BELOW);
   EXPECT_EQ(click(CENTRE_X, CENTRE_Y), Receiver::PET);
+}
+
+TEST_F(X11Input, LeftButtonStateComesFromTheServer) {
+  // Pressed over the window beneath, the press never reaches this program,
+  // yet the server tells the button is down.
+  ASSERT_TRUE(input_->set_input_region(pet_.handle(), pet_.painted()));
+  ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(CORNER_X), QString::number(CORNER_Y)}));
+  EXPECT_EQ(input_->left_button_down(), std::optional<bool>(false));
+  ASSERT_TRUE(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+  EXPECT_EQ(input_->left_button_down(), std::optional<bool>(true));
+  ASSERT_TRUE(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
+  EXPECT_EQ(input_->left_button_down(), std::optional<bool>(false));
 }
 
 }  // namespace
