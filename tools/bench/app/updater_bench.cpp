@@ -37,12 +37,20 @@ std::string release_body(int assets) {
   std::string body = R"({"tag_name": "v0.3.0", "html_url": "https://github.com/o/r/releases/tag/v0.3.0",
     "body": ")" + std::string(4000, 'x') + R"(", "assets": [)";
   for (int i = 0; i < assets; ++i) {
-    const std::string name =
-        i == assets / 2 ? "Tidepool-Pal-Setup-v0.3.0.exe" : "extra-" + std::to_string(i) + ".zip";
-    body += (i ? "," : "") + std::string(R"({"name": ")") + name +
-            R"(", "size": 48213456, "content_type": "application/octet-stream", "digest": "sha256:)" +
-            hex + R"(", "browser_download_url": "https://github.com/o/r/releases/download/v0.3.0/)" +
-            name + R"("})";
+    // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about
+    // a temporary string built with operator+ from a literal.
+    std::string name = "Tidepool-Pal-Setup-v0.3.0.exe";
+    if (i != assets / 2) {
+      name = "extra-";
+      name.append(std::to_string(i)).append(".zip");
+    }
+    if (i != 0) {
+      body.append(",");
+    }
+    body.append(R"({"name": ")").append(name);
+    body.append(R"(", "size": 48213456, "content_type": "application/octet-stream", "digest": "sha256:)");
+    body.append(hex).append(R"(", "browser_download_url": "https://github.com/o/r/releases/download/v0.3.0/)");
+    body.append(name).append(R"("})");
   }
   return body + "]}";
 }
