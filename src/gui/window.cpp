@@ -255,13 +255,23 @@ void PetWindow::snap_into_screen() {
 void PetWindow::set_size(double multiplier) {
   physics_->cancel();
   const double level = _normalized_size(core::Json(multiplier));
-  current_height_ = _height_for_size(level);
-  config_.set("size", level);
-  // Frames of the old size are not shown again.
-  asset_registry_->frame_cache().clear();
-  _resize_window();
-  _sync_animation_clip(false, true);
-  snap_into_screen();
+  const auto resize_to = [this](int height) {
+    current_height_ = height;
+    // Frames of the old size are not shown again.
+    asset_registry_->frame_cache().clear();
+    _resize_window();
+    _sync_animation_clip(false, true);
+    snap_into_screen();
+  };
+  const int before = current_height_;
+  resize_to(_height_for_size(level));
+  try {
+    _store_setting("size", level);
+  } catch (...) {
+    // A size that cannot be kept is not shown either.
+    resize_to(before);
+    throw;
+  }
 }
 
 // ---- actions and clips ----------------------------------------------------
