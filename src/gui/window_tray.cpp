@@ -12,6 +12,7 @@
 
 #include <QContextMenuEvent>
 #include <QLoggingCategory>
+#include <QWindow>
 
 #include "gui/control_panel.h"
 #include "gui/message_boxes.h"
@@ -280,7 +281,14 @@ void PetWindow::set_topmost(bool enabled) {
 
 bool PetWindow::_apply_click_through(bool on) {
   platform::WindowInput& input = *platform_.window_input;
-  if (!input.can_click_through() || !input.set_click_through(winId(), on)) {
+  if (!input.can_click_through()) {
+    return false;
+  }
+  // Right after a flag change made the native window anew, only the QWindow
+  // knows its new handle; the widget's winId() still names the old one.
+  winId();
+  const auto handle = static_cast<platform::WindowHandle>(windowHandle()->winId());
+  if (!input.set_click_through(handle, on)) {
     return false;
   }
   click_through_ = on;
