@@ -390,6 +390,12 @@ class PetWindow final : public QWidget {
   void set_autostart(bool enabled);
   // The panel's "隐藏": the panel, then the pet.
   void _hide_from_panel();
+  // The offered walking speed nearest to `speed` (a tie to the slower),
+  // walked at and stored.
+  void set_walk_speed(double speed);
+  // Standing on other windows' tops on or off, stored; switched off while
+  // the pet stands on one, it goes down to the bottom of its screen.
+  void set_desktop_surfaces(bool enabled);
 
   // Changes the display size to the level `multiplier` stands for, stores it
   // and stands the pet on the bottom of its screen.

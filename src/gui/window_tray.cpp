@@ -2,8 +2,9 @@
 // and its menu, the control panel with its wiring and refresh, and the
 // handlers of the settings that belong to the window itself (movement mode,
 // reduced motion, hover pause, always on top, click-through, starting with
-// the system, hiding from the panel).
+// the system, hiding from the panel, walking speed, window tops).
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "gui/tray.h"
 #include "gui/window.h"
 #include "pet/movement.h"
+#include "pet/surfaces.h"
 #include "settings/config.h"
 #include "settings/settings_view.h"
 
@@ -97,10 +99,10 @@ void PetWindow::_create_control_panel() {
       .on_passthrough = setting(PASSTHROUGH_TITLE, [this](bool on) { set_passthrough(on); }),
       .on_autostart = setting(AUTOSTART_TITLE, [this](bool on) { set_autostart(on); }),
       .on_activity_level = setting(ACTIVITY_TITLE, [this](const QString& level) { set_activity_level(level); }),
-      .on_walk_speed = setting(WALK_SPEED_TITLE, [](double) {}),
+      .on_walk_speed = setting(WALK_SPEED_TITLE, [this](double speed) { set_walk_speed(speed); }),
       .on_reduced_motion = setting(REDUCED_MOTION_TITLE, [this](bool on) { set_reduced_motion(on); }),
       .on_hover_pause = setting(HOVER_PAUSE_TITLE, [this](bool on) { set_hover_pause(on); }),
-      .on_desktop_surfaces = setting(SURFACES_TITLE, [](bool) {}),
+      .on_desktop_surfaces = setting(SURFACES_TITLE, [this](bool on) { set_desktop_surfaces(on); }),
       .on_action = action([this](const QString& value) { _preview_action(value); }),
       .on_hide = action([this] { _hide_from_panel(); }),
       .on_privacy = action([this] { _show_privacy_notice(); }),
@@ -389,6 +391,41 @@ void PetWindow::set_autostart(bool enabled) {
   if (line) {
     say(*line);
   }
+}
+
+void PetWindow::set_walk_speed(double speed) {
+  double chosen = settings::WALK_SPEEDS.front();
+  for (const double offered : settings::WALK_SPEEDS) {
+    if (std::abs(speed - offered) < std::abs(speed - chosen)) {
+      chosen = offered;
+    }
+  }
+  const double before = movement_->speed();
+  movement_->set_speed(chosen);
+  try {
+    _store_setting("comfort", "walk_speed", chosen);
+  } catch (const std::exception& error) {
+    movement_->set_speed(before);
+    _report_failure(WALK_SPEED_TITLE, error);
+  }
+  _refresh_control_panel();
+}
+
+void PetWindow::set_desktop_surfaces(bool enabled) {
+  const bool before = surface_tracker_->enabled();
+  const bool dropped = surface_tracker_->set_enabled(enabled);
+  try {
+    _store_setting("comfort", "desktop_surfaces", enabled);
+  } catch (const std::exception& error) {
+    surface_tracker_->set_enabled(before);
+    _report_failure(SURFACES_TITLE, error);
+    _refresh_control_panel();
+    return;
+  }
+  if (dropped) {
+    snap_into_screen();
+  }
+  _refresh_control_panel();
 }
 
 void PetWindow::_hide_from_panel() {

@@ -29,6 +29,7 @@
 #include "gui/tray.h"
 #include "gui/window.h"
 #include "pet/movement.h"
+#include "pet/surfaces.h"
 #include "settings/config.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
@@ -288,6 +289,7 @@ TEST_F(TrayTest, ToggleOutcomes) {
       Case{"读取标题", "awareness", "read_window_title", true},
       Case{"检测空闲", "awareness", "idle_detection", true},
       Case{"全屏隐藏", "awareness", "hide_on_fullscreen", false},
+      Case{"窗口落脚", "comfort", "desktop_surfaces", true},
   };
   const auto value_in = [](const Json& settings, const Case& c) {
     return c.section == nullptr ? settings.value(c.key, Json()) : settings.value(c.section, Json::object()).value(c.key, Json());
@@ -361,6 +363,41 @@ TEST_F(TrayTest, SizeFailureLeavesThePetAsItWas) {
   EXPECT_EQ(window.current_height(), 238);
   EXPECT_EQ(window.height(), 322);
   EXPECT_TRUE(button("中")->isChecked());
+}
+
+TEST_F(TrayTest, WalkingSpeedIsTheNearestOfferedOne) {
+  struct Case {
+    double asked;
+    double chosen;
+  };
+  PetWindow& window = make_window();
+  for (const Case& c : {Case{104.0, 104.0}, Case{73.0, 64.0}, Case{90.0, 82.0}, Case{500.0, 104.0}, Case{-3.0, 64.0}}) {
+    window.set_walk_speed(c.asked);
+    EXPECT_EQ(window.movement().speed(), c.chosen) << c.asked;
+    EXPECT_EQ(stored()["comfort"]["walk_speed"], c.chosen) << c.asked;
+  }
+  window.control_panel().popup_at(QPoint(10, 10));
+  button("更多设置")->click();
+  button("慢")->click();
+  EXPECT_EQ(stored()["comfort"]["walk_speed"], 64.0);
+
+  block_saves();
+  button("快")->click();
+  EXPECT_EQ(window.movement().speed(), 64.0);
+  EXPECT_TRUE(button("慢")->isChecked());
+  ASSERT_EQ(boxes_->boxes.size(), 1u);
+  EXPECT_EQ(boxes_->boxes[0].title, QStringLiteral("走路速度"));
+}
+
+TEST_F(TrayTest, WindowTopsReachTheSurfaceTracker) {
+  PetWindow& window = make_window();
+  window.set_desktop_surfaces(false);
+  EXPECT_FALSE(window.surface_tracker().enabled());
+  EXPECT_EQ(stored()["comfort"]["desktop_surfaces"], false);
+  block_saves();
+  window.set_desktop_surfaces(true);
+  EXPECT_FALSE(window.surface_tracker().enabled());
+  EXPECT_EQ(config_->data()["comfort"]["desktop_surfaces"], false);
 }
 
 TEST_F(TrayTest, ReducedMotionReachesTheRenderer) {
