@@ -298,10 +298,12 @@ class PetWindow final : public QWidget {
   void _sync_surface_timer();
   // Observes the foreground window as a surface, never one of the program's.
   void _poll_surface();
-  // The walking speed nearest to `speed` of those offered, stored at once.
+  // The walking speed nearest to `speed` of those offered, stored at once;
+  // a failed save leaves the speed as it was and throws.
   void set_walk_speed(double speed);
   // Window-top surfaces on or off, stored at once; a pet standing on a
-  // window top falls when they go off.
+  // window top falls when they go off. A failed save leaves them as they
+  // were and throws.
   void set_desktop_surfaces(bool enabled);
   // The native ids of the program's own top-level windows that exist now.
   std::vector<platform::WindowHandle> _own_window_handles() const;
@@ -390,12 +392,6 @@ class PetWindow final : public QWidget {
   void set_autostart(bool enabled);
   // The panel's "隐藏": the panel, then the pet.
   void _hide_from_panel();
-  // The offered walking speed nearest to `speed` (a tie to the slower),
-  // walked at and stored.
-  void set_walk_speed(double speed);
-  // Standing on other windows' tops on or off, stored; switched off while
-  // the pet stands on one, it goes down to the bottom of its screen.
-  void set_desktop_surfaces(bool enabled);
 
   // Changes the display size to the level `multiplier` stands for, stores it
   // and stands the pet on the bottom of its screen.

@@ -2,9 +2,8 @@
 // and its menu, the control panel with its wiring and refresh, and the
 // handlers of the settings that belong to the window itself (movement mode,
 // reduced motion, hover pause, always on top, click-through, starting with
-// the system, hiding from the panel, walking speed, window tops).
+// the system, hiding from the panel).
 
-#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,7 +20,6 @@
 #include "gui/tray.h"
 #include "gui/window.h"
 #include "pet/movement.h"
-#include "pet/surfaces.h"
 #include "settings/config.h"
 #include "settings/settings_view.h"
 
@@ -86,7 +84,7 @@ void PetWindow::_create_control_panel() {
   PanelCallbacks callbacks{
       .on_mode = setting(MODE_TITLE, [this](const QString& mode) { set_mode(mode); }),
       .on_size = setting(SIZE_TITLE, [this](double size) { set_size(size); }),
-      .on_feed = action([] {}),
+      .on_feed = action([this] { _open_food_panel(); }),
       .on_say = action([this] { _say_daily_line(); }),
       .on_snap = action([this] { snap_into_screen(); }),
       .on_awareness = setting(AWARENESS_TITLE, [this](bool on) { set_awareness_enabled(on); }),
@@ -391,41 +389,6 @@ void PetWindow::set_autostart(bool enabled) {
   if (line) {
     say(*line);
   }
-}
-
-void PetWindow::set_walk_speed(double speed) {
-  double chosen = settings::WALK_SPEEDS.front();
-  for (const double offered : settings::WALK_SPEEDS) {
-    if (std::abs(speed - offered) < std::abs(speed - chosen)) {
-      chosen = offered;
-    }
-  }
-  const double before = movement_->speed();
-  movement_->set_speed(chosen);
-  try {
-    _store_setting("comfort", "walk_speed", chosen);
-  } catch (const std::exception& error) {
-    movement_->set_speed(before);
-    _report_failure(WALK_SPEED_TITLE, error);
-  }
-  _refresh_control_panel();
-}
-
-void PetWindow::set_desktop_surfaces(bool enabled) {
-  const bool before = surface_tracker_->enabled();
-  const bool dropped = surface_tracker_->set_enabled(enabled);
-  try {
-    _store_setting("comfort", "desktop_surfaces", enabled);
-  } catch (const std::exception& error) {
-    surface_tracker_->set_enabled(before);
-    _report_failure(SURFACES_TITLE, error);
-    _refresh_control_panel();
-    return;
-  }
-  if (dropped) {
-    snap_into_screen();
-  }
-  _refresh_control_panel();
 }
 
 void PetWindow::_hide_from_panel() {

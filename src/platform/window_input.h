@@ -58,7 +58,8 @@ std::shared_ptr<WindowInput> neutral_window_input();
 #ifdef _WIN32
 // Click-through by the window's extended style: WS_EX_LAYERED always kept
 // (added when missing), WS_EX_TRANSPARENT added for on and removed for off.
-// Input regions are left to the layered window's own transparent pixels.
+// Input regions are left to the layered window's own transparent pixels;
+// the left button is the user's left one (swapped buttons honoured).
 std::shared_ptr<WindowInput> win32_window_input();
 #endif
 

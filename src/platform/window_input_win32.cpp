@@ -2,6 +2,7 @@
 // message over the window go to the window beneath it.
 #include <windows.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -40,6 +41,13 @@ class Win32WindowInput final : public WindowInput {
   }
 
   bool set_input_region(WindowHandle /*window*/, std::span<const ScreenRect> /*rects*/) override { return false; }
+
+  // The button the user has as the left one: the physical right one when
+  // the buttons are swapped (GetAsyncKeyState reads physical buttons).
+  std::optional<bool> left_button_down() const override {
+    const int key = GetSystemMetrics(SM_SWAPBUTTON) != 0 ? VK_RBUTTON : VK_LBUTTON;
+    return (static_cast<unsigned short>(GetAsyncKeyState(key)) & 0x8000u) != 0;
+  }
 };
 
 }  // namespace

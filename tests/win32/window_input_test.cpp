@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -48,6 +49,8 @@ TEST(Win32WindowInput, AWindowThatIsGoneIsAFailure) {
   TestWindow window({.title = u"pet"});
   const std::array<platform::ScreenRect, 1> region{{{0, 0, 10, 10}}};
   EXPECT_FALSE(input->set_input_region(window.handle(), region));
+  // Nobody presses a button here.
+  EXPECT_EQ(input->left_button_down(), std::optional<bool>(false));
 }
 
 }  // namespace

@@ -24,7 +24,9 @@
 
 #include "behavior/activity_director.h"
 #include "core/json_file.h"
+#include "animation/state_machine.h"
 #include "gui/control_panel.h"
+#include "gui/food_panel.h"
 #include "gui/renderer.h"
 #include "gui/tray.h"
 #include "gui/window.h"
@@ -260,6 +262,17 @@ TEST_F(TrayTest, PanelShowsTheValuesInForceWithTheirOverrides) {
   EXPECT_TRUE(input_->calls.empty());
 }
 
+TEST_F(TrayTest, QuickButtonsReachTheirTopics) {
+  PetWindow& window = make_window();
+  right_click();
+  button("投喂")->click();
+  EXPECT_TRUE(window.food_panel().isVisible());
+  button("开心")->click();
+  EXPECT_EQ(window.action_machine().current(), animation::PetAction::HAPPY);
+  button("说话")->click();
+  EXPECT_FALSE(window.last_line().isEmpty());
+}
+
 TEST_F(TrayTest, HideButtonHidesThePanelThenThePet) {
   PetWindow& window = make_window();
   right_click();
@@ -395,9 +408,12 @@ TEST_F(TrayTest, WindowTopsReachTheSurfaceTracker) {
   EXPECT_FALSE(window.surface_tracker().enabled());
   EXPECT_EQ(stored()["comfort"]["desktop_surfaces"], false);
   block_saves();
-  window.set_desktop_surfaces(true);
+  toggle("窗口落脚")->click();
   EXPECT_FALSE(window.surface_tracker().enabled());
   EXPECT_EQ(config_->data()["comfort"]["desktop_surfaces"], false);
+  EXPECT_FALSE(toggle("窗口落脚")->isChecked());
+  ASSERT_EQ(boxes_->boxes.size(), 1u);
+  EXPECT_EQ(boxes_->boxes[0].title, QStringLiteral("窗口落脚"));
 }
 
 TEST_F(TrayTest, ReducedMotionReachesTheRenderer) {
