@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QStringList>
 #include <QMetaObject>
@@ -171,6 +173,16 @@ std::string failure_message(const std::exception_ptr& error) {
   } catch (...) {
     return describe_exception(error).type_name;
   }
+}
+
+// What starting with the system runs: this executable, without arguments,
+// in the program directory. A development run starts the build tree's
+// executable, which finds the source tree's data itself.
+platform::LaunchCommand autostart_command(const AppPaths& paths) {
+  return platform::LaunchCommand{
+      .program = std::filesystem::path(QCoreApplication::applicationFilePath().toStdU16String()),
+      .arguments = {},
+      .working_directory = paths.app_dir};
 }
 
 }  // namespace
@@ -342,6 +354,8 @@ int run(std::optional<std::vector<std::string>> argv) {
 #ifdef NUOBOBO_TEST_HOOKS
     window_environment.activity_timing = test_activity_timing();
 #endif
+    window_environment.sprite_dir = paths.sprite_dir();
+    window_environment.autostart_command = autostart_command(paths);
     window = std::make_unique<gui::PetWindow>(
         gui::WindowPaths{.assets_dir = paths.assets_dir(), .state_path = paths.state_path()}, config,
         status, std::move(window_environment));

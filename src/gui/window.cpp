@@ -35,12 +35,15 @@
 #include "pet/movement.h"
 #include "pet/physics.h"
 #include "gui/renderer.h"
+#include "gui/tray.h"
 #include "pet/state_store.h"
 #include "pet/surfaces.h"
 #include "gui/window_desktop.h"
 #include "gui/window_screens.h"
+#include "gui/control_panel.h"
 #include "gui/display_names.h"
 #include "gui/food_panel.h"
+#include "gui/message_boxes.h"
 #include "settings/config.h"
 #include "settings/settings_view.h"
 
@@ -73,6 +76,12 @@ PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
   }
   if (!platform_.window_rects) {
     platform_.window_rects = neutral.window_rects;
+  }
+  if (!platform_.window_input) {
+    platform_.window_input = neutral.window_input;
+  }
+  if (!platform_.autostart) {
+    platform_.autostart = neutral.autostart;
   }
   desktop_ = std::make_unique<WindowDesktop>(*this, *screens_);
   single_shot_ = environment.single_shot ? std::move(environment.single_shot)
@@ -139,7 +148,15 @@ PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
   // The update service is built here by its topic file. The click and hold
   // timers and the food panel.
   _build_gesture_parts();
-  // The control panel and the tray are built here by their topic files.
+
+  // The control panel, then the tray.
+  sprite_dir_ = std::move(environment.sprite_dir);
+  message_boxes_ = environment.message_boxes ? std::move(environment.message_boxes) : qt_message_boxes();
+  tray_available_ = environment.tray_available ? std::move(environment.tray_available)
+                                               : std::function<bool()>(QSystemTrayIcon::isSystemTrayAvailable);
+  autostart_command_ = std::move(environment.autostart_command);
+  _create_control_panel();
+  _create_tray();
 
   // The awareness parts, their poll not yet started, and the surface poll's
   // timer.
@@ -238,13 +255,23 @@ void PetWindow::snap_into_screen() {
 void PetWindow::set_size(double multiplier) {
   physics_->cancel();
   const double level = _normalized_size(core::Json(multiplier));
-  current_height_ = _height_for_size(level);
-  config_.set("size", level);
-  // Frames of the old size are not shown again.
-  asset_registry_->frame_cache().clear();
-  _resize_window();
-  _sync_animation_clip(false, true);
-  snap_into_screen();
+  const auto resize_to = [this](int height) {
+    current_height_ = height;
+    // Frames of the old size are not shown again.
+    asset_registry_->frame_cache().clear();
+    _resize_window();
+    _sync_animation_clip(false, true);
+    snap_into_screen();
+  };
+  const int before = current_height_;
+  resize_to(_height_for_size(level));
+  try {
+    _store_setting("size", level);
+  } catch (...) {
+    // A size that cannot be kept is not shown either.
+    resize_to(before);
+    throw;
+  }
 }
 
 // ---- actions and clips ----------------------------------------------------
@@ -263,7 +290,7 @@ void PetWindow::_sync_animation_clip(bool crossfade, bool immediate) {
   const animation::AnimationProgram program = asset_registry_->program_for(
       action_machine_->current(), current_height_, movement_->direction().toStdString());
   player_->play(program, crossfade, immediate);
-  // The control panel's refresh joins here with the panel (window_tray.cpp).
+  _refresh_control_panel();
 }
 
 void PetWindow::_set_direction(const QString& direction, std::optional<int> facing) {
@@ -457,6 +484,7 @@ void PetWindow::activate_from_shortcut() {
   show();
   raise();
   activateWindow();
+  _lift_click_through_without_tray();
 }
 
 void PetWindow::save_snapshot() {
@@ -481,7 +509,9 @@ void PetWindow::quit_app() {
   quitting_ = true;
   // A failed save must not keep the pet from quitting cleanly.
   _save_periodically();
-  // The tray icon is hidden here once it exists (window_tray.cpp).
+  if (tray_ != nullptr) {
+    tray_->hide();
+  }
   // Quitting closes every window, this one included; that close is part of
   // this quit, not a second one.
   QCoreApplication::quit();

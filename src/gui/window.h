@@ -2,6 +2,7 @@
 
 #include <array>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -17,6 +18,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringView>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 #include "animation/clip.h"
@@ -31,7 +33,9 @@
 #include "platform/platform.h"
 #include "settings/settings_view.h"
 
+class QAction;
 class QCloseEvent;
+class QContextMenuEvent;
 class QEnterEvent;
 class QEvent;
 class QHideEvent;
@@ -74,6 +78,9 @@ class ThrowPhysics;
 namespace nuobobo::gui {
 
 class FoodPanel;
+class MessageBoxes;
+class PetControlPanel;
+class PetTray;
 class ScreenSource;
 class WindowDesktop;
 
@@ -95,9 +102,10 @@ struct WindowPaths final {
 // The implementation is split by topic: window.cpp (shell, construction,
 // frame loop), window_activities.cpp (activities and speech),
 // window_context.cpp (context polling and reactions), window_throw.cpp
-// (throws, landings, window tops and walking speed) and window_gestures.cpp
-// (pointer gestures and feeding); the desktop the walking model sees is
-// WindowDesktop (window_desktop.h), how a line is shown is SpokenLine
+// (throws, landings, window tops and walking speed), window_gestures.cpp
+// (pointer gestures and feeding) and window_tray.cpp (tray, context menu,
+// control panel and settings handlers); the desktop the walking model sees
+// is WindowDesktop (window_desktop.h), how a line is shown is SpokenLine
 // (speech.h).
 class PetWindow final : public QWidget {
   Q_OBJECT
@@ -128,6 +136,15 @@ class PetWindow final : public QWidget {
     // director's delays (its own when empty).
     std::function<void(int ms, std::function<void()> run)> single_shot;
     std::optional<behavior::ActivityTiming> activity_timing;
+    // Tray, control panel and settings handlers: the folder of the tray icon
+    // ("icon.png" and its small sizes), the boxes the user is shown (Qt's
+    // when empty), whether the desktop has a notification area
+    // (QSystemTrayIcon::isSystemTrayAvailable when empty), and what starting
+    // with the system runs.
+    std::filesystem::path sprite_dir;
+    std::shared_ptr<MessageBoxes> message_boxes;
+    std::function<bool()> tray_available;
+    platform::LaunchCommand autostart_command;
   };
 
   // The default recovery status is a clean start. Failures to build the pet
@@ -281,10 +298,12 @@ class PetWindow final : public QWidget {
   void _sync_surface_timer();
   // Observes the foreground window as a surface, never one of the program's.
   void _poll_surface();
-  // The walking speed nearest to `speed` of those offered, stored at once.
+  // The walking speed nearest to `speed` of those offered, stored at once;
+  // a failed save leaves the speed as it was and throws.
   void set_walk_speed(double speed);
   // Window-top surfaces on or off, stored at once; a pet standing on a
-  // window top falls when they go off.
+  // window top falls when they go off. A failed save leaves them as they
+  // were and throws.
   void set_desktop_surfaces(bool enabled);
   // The native ids of the program's own top-level windows that exist now.
   std::vector<platform::WindowHandle> _own_window_handles() const;
@@ -329,6 +348,51 @@ class PetWindow final : public QWidget {
   const std::deque<double>& recent_pokes() const { return _recent_pokes; }
   const std::deque<double>& recent_feedings() const { return _recent_feedings; }
 
+  // ---- tray, context menu and settings handlers (window_tray.cpp) ----
+  static const QString PASSTHROUGH_TITLE;             // "鼠标穿透"
+  static const QString PASSTHROUGH_UNAVAILABLE_TEXT;  // where no click-through exists
+  static const QString AUTOSTART_TITLE;               // "开机自启"
+  static const QString AUTOSTART_UNAVAILABLE_TEXT;    // where no autostart exists
+  static const QString FAILURE_PREFIX;                // "设置失败："
+
+  PetControlPanel& control_panel() const { return *control_panel_; }
+  PetTray& tray() const { return *tray_; }
+  // The tray menu's "检查更新", relabelled by the update flow.
+  QAction* update_action() const;
+  // Whether pointer input over the pet goes to the window beneath it now.
+  bool click_through() const { return click_through_; }
+
+  // The control panel with its 21 callbacks; each one refreshes the panel
+  // afterwards, whatever its outcome, and reports a failure in a box titled
+  // after its setting.
+  void _create_control_panel();
+  // The tray icon and its menu, shown.
+  void _create_tray();
+  // A plain click on the tray icon shows or hides the pet; nothing else.
+  void _on_tray_activated(QSystemTrayIcon::ActivationReason reason);
+  // Opens the panel at the pet's top-left corner, also while the pet is
+  // hidden (it stays hidden).
+  void _open_control_panel_from_tray();
+  // Pushes the values in force (overrides included) into the panel.
+  void _refresh_control_panel();
+  // "wander", "follow" or "still" (anything else is "wander"): the movement's
+  // mode, stored; the next activity waits at least 1.5 s.
+  void set_mode(const QString& mode);
+  void set_reduced_motion(bool enabled);
+  void set_hover_pause(bool enabled);
+  // Sets or clears staying on top and shows the pet again; click-through in
+  // force stays in force.
+  void set_topmost(bool enabled);
+  // Pointer input over the pet to the window beneath it (on) or to the pet
+  // (off), then stored. Where the desktop has no click-through an
+  // information box says so and nothing changes.
+  void set_passthrough(bool enabled);
+  // Writes or deletes the entry that starts the program at login, then
+  // stores the setting; the pet says so after the save.
+  void set_autostart(bool enabled);
+  // The panel's "隐藏": the panel, then the pet.
+  void _hide_from_panel();
+
   // Changes the display size to the level `multiplier` stands for, stores it
   // and stands the pet on the bottom of its screen.
   void set_size(double multiplier);
@@ -369,6 +433,8 @@ class PetWindow final : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  // A right click on the pet opens the control panel beside it.
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void _run_frame();
@@ -397,6 +463,21 @@ class PetWindow final : public QWidget {
   pet::BodyBox _sprite_box() const;
   // Says the first line the interaction groups give, keeping the pose.
   void _say_interaction(std::initializer_list<const char*> kinds);
+
+  // ---- tray, context menu and settings handlers (window_tray.cpp) ----
+  // Runs a panel or tray handler; a failure it lets out is shown in a box
+  // titled `title`, and the panel is refreshed either way.
+  void _run_handler(const QString& title, const std::function<void()>& handler);
+  void _report_failure(const QString& title, const std::exception& error);
+  // A user's change of a setting, saved at once; a failed save puts the
+  // stored value back as it was (in memory too) and throws.
+  void _store_setting(std::string_view key, core::Json value);
+  void _store_setting(std::string_view section, std::string_view key, core::Json value);
+  // Switches the pet window's click-through; false where the desktop cannot.
+  bool _apply_click_through(bool on);
+  // A second start without a notification area ends click-through for the
+  // run, so the pet can always be reached again.
+  void _lift_click_through_without_tray();
 
   WindowPaths paths_;
   settings::ConfigManager& config_;
@@ -482,6 +563,15 @@ class PetWindow final : public QWidget {
   double _input_shape_pose_due = 0.0;
   std::list<InputShape> _input_shapes;
   static constexpr std::size_t INPUT_SHAPES_KEPT = 48;
+
+  // ---- tray, context menu and settings handlers ----
+  std::filesystem::path sprite_dir_;
+  std::shared_ptr<MessageBoxes> message_boxes_;
+  std::function<bool()> tray_available_;
+  platform::LaunchCommand autostart_command_;
+  std::unique_ptr<PetControlPanel> control_panel_;
+  PetTray* tray_ = nullptr;  // a child of the window
+  bool click_through_ = false;
 
   double _last_tick_at = 0.0;
   double _last_state_update = 0.0;

@@ -247,17 +247,34 @@ void PetWindow::set_walk_speed(double speed) {
       chosen = offered;
     }
   }
+  const double before = movement_->speed();
   movement_->set_speed(chosen);
-  _store_user_setting("comfort", "walk_speed", chosen);
+  try {
+    _store_setting("comfort", "walk_speed", chosen);
+  } catch (...) {
+    movement_->set_speed(before);
+    throw;
+  }
 }
 
 void PetWindow::set_desktop_surfaces(bool enabled) {
+  const bool before = surface_tracker_->enabled();
   const bool dropped = surface_tracker_->set_enabled(enabled);
-  _store_user_setting("comfort", "desktop_surfaces", enabled);
-  _sync_surface_timer();
-  if (dropped && !physics_->active() && !interaction_->active()) {
-    _launch_throw(0.0, 0.0, "surfaces_disabled");
+  // A window top given up is given up whether or not the change is kept.
+  const auto fall = [&] {
+    if (dropped && !physics_->active() && !interaction_->active()) {
+      _launch_throw(0.0, 0.0, "surfaces_disabled");
+    }
+  };
+  try {
+    _store_setting("comfort", "desktop_surfaces", enabled);
+  } catch (...) {
+    surface_tracker_->set_enabled(before);
+    fall();
+    throw;
   }
+  _sync_surface_timer();
+  fall();
 }
 
 }  // namespace nuobobo::gui

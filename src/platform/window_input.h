@@ -55,6 +55,14 @@ class WindowInput {
 // Pointer input left as the toolkit has it: no region, no click-through.
 std::shared_ptr<WindowInput> neutral_window_input();
 
+#ifdef _WIN32
+// Click-through by the window's extended style: WS_EX_LAYERED always kept
+// (added when missing), WS_EX_TRANSPARENT added for on and removed for off.
+// Input regions are left to the layered window's own transparent pixels;
+// the left button is the user's left one (swapped buttons honoured).
+std::shared_ptr<WindowInput> win32_window_input();
+#endif
+
 // The pixels of an image whose alpha is at least min_alpha (clamped to
 // 1..255), as rectangles in pixel coordinates: rows with the same runs form
 // one band, bands top to bottom, runs left to right, none touching another

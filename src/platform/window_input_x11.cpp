@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -60,9 +62,20 @@ QWindow* own_window(WindowHandle handle) {
   return nullptr;
 }
 
-class X11WindowInput final : public WindowInput {
+class X11WindowInput final : public WindowInput, private QAbstractNativeEventFilter {
  public:
-  explicit X11WindowInput(std::shared_ptr<const X11Connection> connection) : x_(std::move(connection)) {}
+  explicit X11WindowInput(std::shared_ptr<const X11Connection> connection) : x_(std::move(connection)) {
+    if (qGuiApp != nullptr) {
+      qGuiApp->installNativeEventFilter(this);
+    }
+  }
+  ~X11WindowInput() override {
+    if (qGuiApp != nullptr) {
+      qGuiApp->removeNativeEventFilter(this);
+    }
+  }
+  X11WindowInput(const X11WindowInput&) = delete;
+  X11WindowInput& operator=(const X11WindowInput&) = delete;
 
   bool can_click_through() const override { return x_->has_shape() && x_->healthy(); }
 
@@ -140,6 +153,32 @@ class X11WindowInput final : public WindowInput {
   }
 
  private:
+  // A window manager takes a window in anew each time it is mapped (after a
+  // hide, or as the new native window of a flag change) and gives it a frame
+  // that takes the clicks unless it follows the window's input shape, which
+  // it does only for changes made after it has taken the window in (it then
+  // sets WM_STATE). A click-through window sets its empty input shape once
+  // more at that moment.
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) override {
+    if (type != "xcb_generic_event_t" || message == nullptr) {
+      return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
+      return false;
+    }
+    const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+    if (property->atom != x_->atom(X11Atom::WM_STATE) || property->state != XCB_PROPERTY_NEW_VALUE) {
+      return false;
+    }
+    const QWindow* window = own_window(property->window);
+    if (window != nullptr && window->flags().testFlag(Qt::WindowTransparentForInput) && x_->healthy()) {
+      xcb_discard_reply(x_->get(), shape(property->window, {}).sequence);
+      xcb_flush(x_->get());
+    }
+    return false;
+  }
+
   struct Entry final {
     WindowHandle handle = 0;
     std::vector<ScreenRect> rects;

@@ -216,6 +216,7 @@ class PetProcess final {
   }
 
   bool running() const { return process_.state() != QProcess::NotRunning; }
+  qint64 pid() const { return process_.processId(); }
   // The exit status, or nothing while running or after a crash.
   std::optional<int> exit_code() const {
     if (running() || process_.exitStatus() != QProcess::NormalExit) {

@@ -24,8 +24,10 @@
 #include "core/recovery_status.h"
 #include "core/rng.h"
 #include "gui/window.h"
+#include "platform/autostart.h"
 #include "settings/config.h"
 #include "support/fake_desktop_api.h"
+#include "support/fake_message_boxes.h"
 #include "support/fake_pet_desktop.h"
 #include "support/fake_screens.h"
 #include "support/fake_window_input.h"
@@ -82,6 +84,12 @@ class WindowFixture : public ::testing::Test {
     env.today = QStringLiteral("2027-01-15");
     env.single_shot = [this](int ms, std::function<void()> run) { shots_.push_back({ms, std::move(run)}); };
     env.activity_timing = activity_timing_;
+    env.sprite_dir = std::filesystem::path(NUOBOBO_SOURCE_DIR) / "sprites";
+    env.message_boxes = boxes_;
+    env.tray_available = [this] { return tray_available_; };
+    env.platform.autostart = autostart_ ? autostart_ : platform::xdg_autostart(data_dir() / "autostart", "糯波波桌宠");
+    env.autostart_command = platform::LaunchCommand{
+        .program = "/opt/糯波波/nuobobo", .arguments = {}, .working_directory = "/opt/糯波波"};
     return env;
   }
 
@@ -141,6 +149,12 @@ class WindowFixture : public ::testing::Test {
   std::shared_ptr<FakeRectReader> rects_ = std::make_shared<FakeRectReader>();
   std::shared_ptr<FakeWindowInput> input_ = std::make_shared<FakeWindowInput>();
   std::vector<Shot> shots_;
+  // Tray, panel and settings handlers: the boxes shown, a notification area
+  // or none, and starting with the system (an XDG entry in the data
+  // directory unless a test gives its own).
+  std::shared_ptr<FakeMessageBoxes> boxes_ = std::make_shared<FakeMessageBoxes>();
+  bool tray_available_ = true;
+  std::shared_ptr<platform::Autostart> autostart_;
   std::unique_ptr<settings::ConfigManager> config_;
   std::unique_ptr<gui::PetWindow> window_;
 };

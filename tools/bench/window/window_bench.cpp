@@ -119,6 +119,17 @@ void BM_FrameLoopAndPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameLoopAndPaint)->Arg(55)->Arg(70)->Arg(90)->Unit(benchmark::kMicrosecond);
 
+// The control panel's refresh, which follows every change of action and
+// every settings handler: the values in force read through the settings
+// view and pushed into the panel's controls (hidden, as most of the time).
+void BM_PanelRefresh(benchmark::State& state) {
+  BenchWindow pet(0.7);
+  for (auto _ : state) {
+    pet.window()._refresh_control_panel();
+  }
+}
+BENCHMARK(BM_PanelRefresh)->Unit(benchmark::kMicrosecond);
+
 // One context poll with a browser in front whose title changes every poll:
 // capture (privacy rules, categories), surface tracker, activity director,
 // scheduler and reaction engine, without the desktop calls' own cost.
