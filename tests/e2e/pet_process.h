@@ -184,6 +184,10 @@ class PetProcess final {
   explicit PetProcess(QProcessEnvironment env) {
     process_.setProcessEnvironment(std::move(env));
     process_.setProgram(QStringLiteral(NUOBOBO_BINARY));
+    // The output goes to files: a pipe that nobody reads while the program
+    // runs fills up and stops the program at its next write.
+    process_.setStandardOutputFile(output_.filePath(QStringLiteral("stdout")));
+    process_.setStandardErrorFile(output_.filePath(QStringLiteral("stderr")));
   }
   ~PetProcess() { kill(); }
   PetProcess(const PetProcess&) = delete;
@@ -224,8 +228,9 @@ class PetProcess final {
     }
     return process_.exitCode();
   }
-  QString standard_output() { return QString::fromUtf8(process_.readAllStandardOutput()); }
-  QString standard_error() { return QString::fromUtf8(process_.readAllStandardError()); }
+  // Everything the program has written so far.
+  QString standard_output() const { return written(QStringLiteral("stdout")); }
+  QString standard_error() const { return written(QStringLiteral("stderr")); }
 
   void kill() {
     if (running()) {
@@ -240,6 +245,11 @@ class PetProcess final {
   }
 
  private:
+  QString written(const QString& name) const {
+    return QString::fromStdString(read_file(output_.filePath(name).toStdString()));
+  }
+
+  QTemporaryDir output_;
   QProcess process_;
 };
 
