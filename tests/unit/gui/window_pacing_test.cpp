@@ -223,7 +223,7 @@ TEST_F(WindowPacingTest, AnythingMovingKeepsTheTickCadence) {
   EXPECT_EQ(wait_ms(), PetWindow::TICK_MS);
 }
 
-TEST_F(WindowPacingTest, InputAndClipChangesBringTheCadenceBack) {
+TEST_F(WindowPacingTest, InputClipAndSettingChangesBringTheCadenceBack) {
   PetWindow& window = make_window();
 
   // The pointer entering the pet, 5 ms after the last frame: the next frame
@@ -241,6 +241,16 @@ TEST_F(WindowPacingTest, InputAndClipChangesBringTheCadenceBack) {
   pass(30);
   window._preview_action(QStringLiteral("SLEEPING"));
   EXPECT_EQ(wait_ms(), 0);
+
+  // A setting changed from code, without any input: following the pointer
+  // from now on.
+  window._preview_action(QStringLiteral("IDLE"));
+  ASSERT_TRUE(waiting());
+  window.set_mode(QStringLiteral("follow"));
+  EXPECT_LE(wait_ms(), PetWindow::TICK_MS);
+  tick_when_due();
+  EXPECT_EQ(wait_ms(), PetWindow::TICK_MS);
+  window.set_mode(QStringLiteral("wander"));
 
   // Hiding the window is a show-or-hide event as well.
   window._preview_action(QStringLiteral("IDLE"));
