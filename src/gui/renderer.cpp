@@ -53,6 +53,28 @@ bool anchored_in_slot(const std::string& kind) {
   return kind == "drag" || kind == "seat" || kind == "sleep";
 }
 
+// Where the box of an upright sprite goes, its top-left corner in half
+// pixels. A frame the pose neither scales nor mirrors is copied as it is, to
+// the nearest whole pixel (as Qt copies a merely moved image, and as a
+// transformed paint of it always did); any other goes on the half-pixel grid.
+struct SpritePlacement final {
+  long left2 = 0;
+  long top2 = 0;
+  bool as_is = false;
+};
+
+SpritePlacement place_sprite(QSizeF size, const animation::Anchor& anchor, bool mirrored, QPointF at,
+                             const EffectPose& pose) {
+  const double ax = size.width() * anchor.x;
+  const double ay = size.height() * anchor.y;
+  const double left = at.x() + pose.offset_x - pose.scale_x * (mirrored ? size.width() - ax : ax);
+  const double top = at.y() + pose.offset_y - pose.scale_y * ay;
+  if (!mirrored && pose.scale_x == 1.0 && pose.scale_y == 1.0) {
+    return {2 * static_cast<long>(std::floor(left + 0.5)), 2 * static_cast<long>(std::floor(top + 0.5)), true};
+  }
+  return {std::lround(2.0 * left), std::lround(2.0 * top), false};
+}
+
 void draw_layer(QPainter& painter, SpriteCache& cache, const RenderLayer& layer, QPointF at,
                 const EffectPose& pose, double opacity) {
   if (!layer.frame || opacity <= 0.0) {
@@ -70,14 +92,18 @@ void draw_layer(QPainter& painter, SpriteCache& cache, const RenderLayer& layer,
   const double radius = std::max(size.width(), size.height()) / 2.0;
   const bool upright = std::lround(2.0 * radius * pose.rotation_degrees * std::numbers::pi / 180.0) == 0;
   if (upright && pose.scale_x > 0.0 && pose.scale_y > 0.0) {
+    const SpritePlacement place = place_sprite(size, layer.anchor, layer.mirrored, at, pose);
+    if (place.as_is) {
+      painter.drawPixmap(QPoint(static_cast<int>(place.left2 / 2), static_cast<int>(place.top2 / 2)), pixmap);
+      painter.restore();
+      return;
+    }
     // Scaled once into the cache on the half-pixel grid, then copied without
     // a transform.
     const double width = size.width() * pose.scale_x;
     const double height = size.height() * pose.scale_y;
-    const double left = at.x() + pose.offset_x - pose.scale_x * (layer.mirrored ? size.width() - ax : ax);
-    const double top = at.y() + pose.offset_y - pose.scale_y * ay;
-    const long left2 = std::lround(2.0 * left);
-    const long top2 = std::lround(2.0 * top);
+    const long left2 = place.left2;
+    const long top2 = place.top2;
     const long x = static_cast<long>(std::floor(left2 / 2.0));
     const long y = static_cast<long>(std::floor(top2 / 2.0));
     const QImage image = cache.sprite(layer.frame->source, pixmap, std::lround(2.0 * width),
@@ -291,11 +317,12 @@ PetRenderer::RenderKey PetRenderer::render_key(QSize size, const PlayerSnapshot&
     key.previous_mirrored = snapshot.previous->mirrored;
   }
   const double radius = std::max(frame.width(), frame.height()) / 2.0;
+  const SpritePlacement place = place_sprite(frame, current.anchor, current.mirrored, anchor_point(current, size), pose);
   key.pose = {
       opacity_steps(snapshot.current_opacity),
       key.previous_frame != nullptr ? opacity_steps(snapshot.previous_opacity) : 0L,
-      half_pixels(pose.offset_x),
-      half_pixels(pose.offset_y),
+      place.left2,
+      place.top2,
       half_pixels(frame.width() * pose.scale_x),
       half_pixels(frame.height() * pose.scale_y),
       half_pixels(radius * pose.rotation_degrees * std::numbers::pi / 180.0),

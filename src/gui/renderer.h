@@ -58,7 +58,7 @@ class PetRenderer final {
     const void* previous_frame = nullptr;
     bool mirrored = false;
     bool previous_mirrored = false;
-    std::array<long, 9> pose{};  // blend, offsets, outline, rotation, shadow
+    std::array<long, 9> pose{};  // blend, place, outline, rotation, shadow
     std::string decoration;
     long decoration_step = 0;
     QString bubble_text;

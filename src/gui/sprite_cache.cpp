@@ -16,6 +16,45 @@ QImage transparent_image(int width, int height) {
   return image;
 }
 
+// `frame` moved right by half a pixel when `shift_x` and down when
+// `shift_y`: each pixel the mean of the two (or four) it now straddles, as a
+// smooth transform would sample it. Qt copies an image that is only
+// translated to whole pixels, so this shift of an unscaled frame is made here.
+QImage half_pixel_shifted(const QPixmap& frame, int shift_x, int shift_y) {
+  const QImage source = frame.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const int sx = shift_x != 0 ? 1 : 0;
+  const int sy = shift_y != 0 ? 1 : 0;
+  QImage shifted = transparent_image(source.width() + sx, source.height() + sy);
+  const int samples = (1 + sx) * (1 + sy);
+  const auto at = [&source](int x, int y) -> QRgb {
+    if (x < 0 || y < 0 || x >= source.width() || y >= source.height()) {
+      return 0;
+    }
+    return reinterpret_cast<const QRgb*>(source.constScanLine(y))[x];
+  };
+  for (int y = 0; y < shifted.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(shifted.scanLine(y));
+    for (int x = 0; x < shifted.width(); ++x) {
+      int a = 0;
+      int r = 0;
+      int g = 0;
+      int b = 0;
+      for (int j = 0; j <= sy; ++j) {
+        for (int i = 0; i <= sx; ++i) {
+          const QRgb pixel = at(x - i, y - j);
+          a += qAlpha(pixel);
+          r += qRed(pixel);
+          g += qGreen(pixel);
+          b += qBlue(pixel);
+        }
+      }
+      const int half = samples / 2;
+      line[x] = qRgba((r + half) / samples, (g + half) / samples, (b + half) / samples, (a + half) / samples);
+    }
+  }
+  return shifted;
+}
+
 }  // namespace
 
 QImage* SpriteCache::find(const Key& key) {
@@ -39,7 +78,7 @@ QImage& SpriteCache::insert(Key key, QImage image) {
 
 QImage SpriteCache::sprite(const QString& identity, const QPixmap& frame, long width, long height, bool mirrored,
                            int shift_x, int shift_y) {
-  Key key{identity, width, height, mirrored, shift_x, shift_y, -1};
+  Key key{identity, frame.cacheKey(), width, height, mirrored, shift_x, shift_y, -1};
   if (QImage* found = find(key)) {
     return *found;
   }
@@ -47,6 +86,10 @@ QImage SpriteCache::sprite(const QString& identity, const QPixmap& frame, long w
   const double h = height / 2.0;
   const double dx = shift_x / 2.0;
   const double dy = shift_y / 2.0;
+  const bool translated_only = !mirrored && width == 2L * frame.width() && height == 2L * frame.height();
+  if (!frame.isNull() && translated_only && (shift_x != 0 || shift_y != 0)) {
+    return insert(std::move(key), half_pixel_shifted(frame, shift_x, shift_y));
+  }
   QImage image = transparent_image(static_cast<int>(std::ceil(w + dx)), static_cast<int>(std::ceil(h + dy)));
   if (!frame.isNull() && w > 0.0 && h > 0.0) {
     QPainter painter(&image);
@@ -59,7 +102,7 @@ QImage SpriteCache::sprite(const QString& identity, const QPixmap& frame, long w
 }
 
 QImage SpriteCache::shadow(long width, long height, int halo_alpha, int core_alpha) {
-  Key key{QString(), width, height, false, halo_alpha, core_alpha, 0};
+  Key key{QString(), 0, width, height, false, halo_alpha, core_alpha, 0};
   if (QImage* found = find(key)) {
     return *found;
   }

@@ -23,7 +23,8 @@ class SpriteCache final {
 
   // `frame` drawn `width` x `height` half pixels large (mirrored when asked),
   // with its top-left corner `shift_x`, `shift_y` half pixels (0 or 1) into
-  // the image. `identity` tells frames apart (the frame's source).
+  // the image. `identity` (the frame's source) and the pixmap's own cache
+  // key tell frames apart: frames made in memory may share a source.
   QImage sprite(const QString& identity, const QPixmap& frame, long width, long height, bool mirrored,
                 int shift_x, int shift_y);
 
@@ -35,7 +36,7 @@ class SpriteCache final {
   std::size_t misses() const { return misses_; }
 
  private:
-  using Key = std::tuple<QString, long, long, bool, int, int, int>;
+  using Key = std::tuple<QString, qint64, long, long, bool, int, int, int>;
   struct Entry {
     Key key;
     QImage image;

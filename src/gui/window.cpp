@@ -44,6 +44,7 @@
 #include "gui/display_names.h"
 #include "gui/food_panel.h"
 #include "gui/message_boxes.h"
+#include "gui/input_watch.h"
 #include "settings/config.h"
 #include "settings/settings_view.h"
 
@@ -56,6 +57,17 @@ namespace {
 using animation::PetAction;
 
 constexpr std::array<const char*, 4> DIRECTIONS{"left", "right", "up", "down"};
+
+#ifdef NUOBOBO_TEST_HOOKS
+// Test and benchmark builds only: paints since start, and the wall-clock
+// time in nanoseconds since the epoch.
+long long painted_frames = 0;
+
+long long wall_nanoseconds() {
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
+}
+#endif
 
 }  // namespace
 
@@ -129,6 +141,7 @@ PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
   // belong to their topic files).
   _last_tick_at = clock_();
   _last_state_update = _last_tick_at;
+  _next_frame_at = _last_tick_at + TICK_MS / 1000.0;
   _hovered = false;
 
   // Lines.
@@ -172,6 +185,8 @@ PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
   timer_->setInterval(TICK_MS);
   connect(timer_, &QTimer::timeout, this, &PetWindow::_run_frame);
   timer_->start();
+  // Any input anywhere in the program brings a waiting frame loop back.
+  new InputWatch([this] { _wake_frame_loop(); }, this);
 
   persistence_timer_ = new QTimer(this);
   persistence_timer_->setInterval(PERSISTENCE_MS);
@@ -188,6 +203,14 @@ PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
   _sync_awareness_timer();
   _sync_surface_timer();
   single_shot_(STARTUP_LINE_MS, [this] { _show_startup_recovery_line(); });
+#ifdef NUOBOBO_TEST_HOOKS
+  // Test and benchmark builds only: a daily line every this many ms.
+  if (const int every = qEnvironmentVariableIntValue("NUOBOBO_TEST_SAY_EVERY_MS"); every > 0) {
+    auto* talk = new QTimer(this);
+    connect(talk, &QTimer::timeout, this, &PetWindow::_say_daily_line);
+    talk->start(every);
+  }
+#endif
 }
 
 PetWindow::~PetWindow() = default;
@@ -290,6 +313,7 @@ void PetWindow::_sync_animation_clip(bool crossfade, bool immediate) {
   const animation::AnimationProgram program = asset_registry_->program_for(
       action_machine_->current(), current_height_, movement_->direction().toStdString());
   player_->play(program, crossfade, immediate);
+  _wake_frame_loop();
   _refresh_control_panel();
 }
 
@@ -375,9 +399,9 @@ void PetWindow::tick() {
     throw std::runtime_error("test fault in the frame loop");
   }
 #endif
-  // Clock.
+  // Clock; the clamp counts from the moment this frame was planned for.
   const double now = clock_();
-  const double delta = std::clamp(now - _last_tick_at, MIN_TICK_SECONDS, MAX_TICK_SECONDS);
+  const double delta = pacer_.delta(now - _last_tick_at, _next_frame_at - _last_tick_at);
   _last_tick_at = now;
 
   // Animation time.
@@ -424,9 +448,13 @@ void PetWindow::tick() {
   // where it is painted (window_gestures.cpp).
   _request_repaint();
   _refresh_input_shape();
+
+  // The next frame: a tick away while anything moves, else the next change.
+  _schedule_next_frame(now);
 }
 
 void PetWindow::_request_repaint() {
+  _wake_frame_loop();
   PetRenderer::RenderKey key = renderer_->render_key(*this, player_->snapshot(), bubble_);
   if (_painted_key && *_painted_key == key) {
     return;
@@ -439,15 +467,11 @@ void PetWindow::paintEvent(QPaintEvent* /*event*/) {
   renderer_->paint(*this, player_->snapshot(), bubble_);
 #ifdef NUOBOBO_TEST_HOOKS
   // Test and benchmark builds only: the wall-clock time of the first painted
-  // frame, in nanoseconds since the epoch, into the file this names.
-  static bool first_paint_written = false;
-  if (!first_paint_written) {
-    first_paint_written = true;
+  // frame into the file this names.
+  if (painted_frames++ == 0) {
     const QString file = qEnvironmentVariable("NUOBOBO_TEST_FIRST_PAINT_FILE");
     if (!file.isEmpty()) {
-      const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-      const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count();
-      std::ofstream(file.toStdString()) << nanoseconds << '\n';
+      std::ofstream(file.toStdString()) << wall_nanoseconds() << '\n';
     }
   }
 #endif
@@ -509,6 +533,13 @@ void PetWindow::quit_app() {
   quitting_ = true;
   // A failed save must not keep the pet from quitting cleanly.
   _save_periodically();
+#ifdef NUOBOBO_TEST_HOOKS
+  // Test and benchmark builds only: the paints since start and the time of
+  // quitting into the file this names.
+  if (const QString file = qEnvironmentVariable("NUOBOBO_TEST_PAINT_COUNT_FILE"); !file.isEmpty()) {
+    std::ofstream(file.toStdString()) << painted_frames << ' ' << wall_nanoseconds() << '\n';
+  }
+#endif
   if (tray_ != nullptr) {
     tray_->hide();
   }

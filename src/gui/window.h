@@ -27,6 +27,7 @@
 #include "core/recovery_status.h"
 #include "core/rng.h"
 #include "gui/bubble.h"
+#include "gui/frame_pacer.h"
 #include "gui/renderer.h"
 #include "pet/desktop.h"
 #include "pet/state.h"
@@ -100,13 +101,13 @@ struct WindowPaths final {
 // end of construction.
 //
 // The implementation is split by topic: window.cpp (shell, construction,
-// frame loop), window_activities.cpp (activities and speech),
-// window_context.cpp (context polling and reactions), window_throw.cpp
-// (throws, landings, window tops and walking speed), window_gestures.cpp
-// (pointer gestures and feeding) and window_tray.cpp (tray, context menu,
-// control panel and settings handlers); the desktop the walking model sees
-// is WindowDesktop (window_desktop.h), how a line is shown is SpokenLine
-// (speech.h).
+// frame loop), window_pacing.cpp (when the next frame runs),
+// window_activities.cpp (activities and speech), window_context.cpp
+// (context polling and reactions), window_throw.cpp (throws, landings,
+// window tops and walking speed), window_gestures.cpp (pointer gestures
+// and feeding) and window_tray.cpp (tray, context menu, control panel and
+// settings handlers); the desktop the walking model sees is WindowDesktop
+// (window_desktop.h), how a line is shown is SpokenLine (speech.h).
 class PetWindow final : public QWidget {
   Q_OBJECT
 
@@ -120,6 +121,8 @@ class PetWindow final : public QWidget {
   static constexpr double MAX_TICK_SECONDS = 0.1;
   static constexpr double STATE_UPDATE_SECONDS = 5.0;
   static constexpr double HOVER_PAUSE_DELAY_SECONDS = 5.0;
+  // The longest the frame loop waits while nothing moves.
+  static constexpr int MAX_FRAME_WAIT_MS = 1000;
 
   // What the window reads from the world besides its settings. Clocks,
   // screens and the random source left empty get the real ones; platform
@@ -572,6 +575,15 @@ class PetWindow final : public QWidget {
   std::unique_ptr<PetControlPanel> control_panel_;
   PetTray* tray_ = nullptr;  // a child of the window
   bool click_through_ = false;
+
+  // The frame loop's pace (window_pacing.cpp): what the next frames hold,
+  // the wait planned at the end of a frame, and the return to the tick
+  // cadence on input or a change made outside the loop.
+  FrameOutlook _frame_outlook(double now) const;
+  void _schedule_next_frame(double now);
+  void _wake_frame_loop();
+  FramePacer pacer_{TICK_MS, MIN_TICK_SECONDS, MAX_TICK_SECONDS, MAX_FRAME_WAIT_MS};
+  double _next_frame_at = 0.0;
 
   double _last_tick_at = 0.0;
   double _last_state_update = 0.0;

@@ -193,11 +193,14 @@ void PetWindow::_show_by_user() {
 void PetWindow::_store_user_setting(std::string_view key, core::Json value) {
   config_.lift_override(key);
   config_.set(key, std::move(value));
+  // A changed setting may change what moves: the frame loop looks at once.
+  _wake_frame_loop();
 }
 
 void PetWindow::_store_user_setting(std::string_view section, std::string_view key, core::Json value) {
   config_.lift_override(section, key);
   config_.set_nested(section, key, std::move(value));
+  _wake_frame_loop();
 }
 
 }  // namespace nuobobo::gui

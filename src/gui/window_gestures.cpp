@@ -244,7 +244,7 @@ PetWindow::InputShapeKey PetWindow::_input_shape_key_now(const animation::Player
     key.previous = snapshot.previous->frame->source;
     key.previous_mirrored = snapshot.previous->mirrored;
   }
-  // The render key's pose after its two opacities: offsets, sizes, rotation
+  // The render key's pose after its two opacities: place, sizes, rotation
   // and shadow, in half pixels.
   for (std::size_t i = 0; i < key.outline.size(); ++i) {
     key.outline[i] = paint.pose[i + 2] / INPUT_SHAPE_STEP;

@@ -210,6 +210,13 @@ void DesktopSurfaceTracker::detach() {
   _next_attachment_refresh = 0.0;
 }
 
+std::optional<double> DesktopSurfaceTracker::next_attachment_refresh() const {
+  if (!attached()) {
+    return std::nullopt;
+  }
+  return _next_attachment_refresh;
+}
+
 std::optional<AttachmentUpdate> DesktopSurfaceTracker::follow_attachment(double now, double pet_x,
                                                                          double pet_width,
                                                                          double pet_height) {

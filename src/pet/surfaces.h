@@ -86,6 +86,9 @@ class DesktopSurfaceTracker final {
   void detach();
   std::optional<AttachmentUpdate> follow_attachment(double now, double pet_x, double pet_width,
                                                     double pet_height);
+  // The moment from which follow_attachment reads the attached window again
+  // (every ATTACHMENT_REFRESH_SECONDS); absent when not attached.
+  std::optional<double> next_attachment_refresh() const;
   void record_pet_position(double pet_x, double pet_width);
   std::optional<HorizontalBounds> movement_bounds(double pet_width) const;
 

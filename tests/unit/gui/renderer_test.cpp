@@ -147,6 +147,55 @@ TEST_F(RendererTest, ShadowSizeFollowsFrameAndPose) {
   }
 }
 
+TEST_F(RendererTest, ReadyImagesOfTwoFramesOfOneNameAreNotMixedUp) {
+  // Frames made in memory may share a name; a repaint must show the pixels
+  // of the frame it is given, not the ready image of the other one.
+  for (const PetRenderer* renderer : {&renderer_, &reduced_}) {
+    const QImage red = paint(*renderer, snapshot_of(layer_of(solid(40, 100, RED)), "breath", 0.3));
+    const QImage blue = paint(*renderer, snapshot_of(layer_of(solid(40, 100, BLUE)), "breath", 0.3));
+    EXPECT_FALSE(box_of(red, near_color(RED)).isNull());
+    EXPECT_TRUE(box_of(blue, near_color(RED)).isNull());
+    EXPECT_FALSE(box_of(blue, near_color(BLUE)).isNull());
+  }
+}
+
+TEST_F(RendererTest, SpriteOnAHalfPixelIsCopiedAsADirectPaintWouldPlaceIt) {
+  // 41 px wide, anchored at its middle on x = 80: its left edge is at 59.5,
+  // so its one inked column (20) covers x = 79.5 to 80.5. A frame the pose
+  // neither scales nor mirrors is copied to the nearest whole pixel, as a
+  // direct paint copies it; mirrored, or scaled by a hair (still 41 px on
+  // the half-pixel grid), it is smoothed onto both pixels, half on each,
+  // and not moved by a whole pixel.
+  QPixmap frame = clear_frame(41, 100);
+  {
+    QPainter p(&frame);
+    p.fillRect(20, 0, 1, 100, RED);
+  }
+  struct Case {
+    const char* name;
+    bool mirrored;
+    const char* effect;
+    double elapsed;
+    int alpha_79;
+    int alpha_80;
+  };
+  const std::array cases{
+      Case{"as drawn", false, "none", 0.0, 0, 255},
+      Case{"mirrored", true, "none", 0.0, 128, 128},
+      Case{"breathing by a hair", false, "breath", 1e-4, 128, 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage image =
+        paint(renderer_, snapshot_of(layer_of(frame, Anchor{"ground", 0.5, 1.0}, c.mirrored), c.effect, c.elapsed));
+    const int row = static_cast<int>(FLOOR_Y) - 50;
+    EXPECT_NEAR(image.pixelColor(79, row).alpha(), c.alpha_79, 4);
+    EXPECT_NEAR(image.pixelColor(80, row).alpha(), c.alpha_80, 4);
+    EXPECT_EQ(image.pixelColor(78, row).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(81, row).alpha(), 0);
+  }
+}
+
 TEST_F(RendererTest, HiddenShadowLeavesNoInk) {
   const QImage image = paint(renderer_, snapshot_of(layer_of(clear_frame(100, 200)), "float"));
   EXPECT_TRUE(box_of(image, any_ink).isNull());

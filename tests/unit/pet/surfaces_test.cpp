@@ -120,13 +120,17 @@ TEST_F(SurfaceTrackerTest, FollowKeepsTheRelativePlaceOnAMovingWindow) {
 }
 
 TEST_F(SurfaceTrackerTest, FollowReadsAtMostEveryEightyMilliseconds) {
+  EXPECT_FALSE(tracker.next_attachment_refresh());
   attach_at(600.0);
   reader->reads = 0;
   EXPECT_TRUE(tracker.follow_attachment(10.0, 500.0, PET_W, PET_H));
+  EXPECT_EQ(tracker.next_attachment_refresh(), 10.08);
   EXPECT_FALSE(tracker.follow_attachment(10.079, 500.0, PET_W, PET_H));
   EXPECT_EQ(reader->reads, 1);
   EXPECT_TRUE(tracker.follow_attachment(10.08, 500.0, PET_W, PET_H));
   EXPECT_EQ(reader->reads, 2);
+  tracker.detach();
+  EXPECT_FALSE(tracker.next_attachment_refresh());
 }
 
 TEST_F(SurfaceTrackerTest, LostSurfaceReportsOnceAndIsNotOfferedAgain) {
