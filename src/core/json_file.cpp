@@ -1,6 +1,7 @@
 #include "core/json_file.h"
 
 #include <algorithm>
+#include <ctime>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
@@ -11,8 +12,6 @@
 #include <system_error>
 #include <utility>
 
-#include <QDateTime>
-#include <QString>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -370,6 +369,21 @@ void write_bytes_atomic(const std::filesystem::path& path, std::string_view byte
 
 namespace {
 
+// The local date and time as "yyyyMMdd-HHmmss", without Qt: this file is
+// also built into the Windows test program, which links no Qt.
+std::string local_time_stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[32] = {};
+  std::strftime(text, sizeof(text), "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
 bool is_broken_copy_of(const std::filesystem::path& candidate, const std::string& prefix) {
   const std::string name = candidate.filename().string();
   return name.starts_with(prefix) && !name.ends_with(".tmp");
@@ -380,8 +394,7 @@ std::string broken_prefix(const std::filesystem::path& path) { return path.filen
 // Copies the bytes of an unreadable file beside it, then removes all but the
 // newest KEPT_BROKEN_FILES copies.
 std::filesystem::path keep_aside(const std::filesystem::path& path, std::string_view bytes) {
-  const std::string stamp =
-      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+  const std::string stamp = local_time_stamp();
   std::filesystem::path target = sibling(path, ".broken-" + stamp);
   std::error_code ec;
   for (int n = 2; std::filesystem::exists(target, ec); ++n) {
