@@ -297,7 +297,7 @@ TEST_F(TrayE2E, IconIsEmbeddedItsClickHidesAndShowsAndItsMenuQuitsCleanly) {
   click(icon->center(), 1);
   EXPECT_TRUE(wait_until([] { return !shown(PET_TITLE); }, 5s)) << "a click on the icon did not hide the pet";
   // A second press within the double-click time is a double click, which
-  // does nothing; a user's second click comes later.
+  // does nothing; a user clicks a second time after a pause.
   pause(700ms);
   click(icon->center(), 1);
   EXPECT_TRUE(wait_until([] { return shown(PET_TITLE); }, 5s)) << "a second click did not show it";

@@ -35,7 +35,7 @@ TEST(FramePacer, WaitsForTheSoonerOfPictureAndModelsWithinATickAndTheLongestWait
     int wait_ms;
   };
   const std::array cases{
-      Case{"moving, whatever comes later", true, 0.4, {T + 3.0}, 20},
+      Case{"moving, whatever moment is next", true, 0.4, {T + 3.0}, 20},
       Case{"nothing ahead at all", false, std::nullopt, {}, 1000},
       Case{"the picture changes in three frames", false, 0.06, {T + 3.0}, 60},
       Case{"the picture changes at the next frame", false, 0.02, {}, 20},

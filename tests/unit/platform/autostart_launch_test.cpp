@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A shell script that writes its $0, its arguments and its working folder,
-// each ended by a NUL, into `record` (complete once it exists).
+// each ended by a NUL, into `record` (complete when the file appears).
 void write_recorder(const fs::path& script, const fs::path& record) {
   std::string quoted_record = "'";
   for (const char c : record.string()) {
