@@ -5,14 +5,12 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
-
-#include <QDateTime>
-#include <QString>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -375,13 +373,27 @@ bool is_broken_copy_of(const std::filesystem::path& candidate, const std::string
   return name.starts_with(prefix) && !name.ends_with(".tmp");
 }
 
+// The local date and time as "yyyyMMdd-HHmmss". The standard library's,
+// so that this file builds without Qt (the Windows test program).
+std::string local_stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[32];
+  const std::size_t length = std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return std::string(text, length);
+}
+
 std::string broken_prefix(const std::filesystem::path& path) { return path.filename().string() + ".broken-"; }
 
 // Copies the bytes of an unreadable file beside it, then removes all but the
 // newest KEPT_BROKEN_FILES copies.
 std::filesystem::path keep_aside(const std::filesystem::path& path, std::string_view bytes) {
-  const std::string stamp =
-      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+  const std::string stamp = local_stamp();
   std::filesystem::path target = sibling(path, ".broken-" + stamp);
   std::error_code ec;
   for (int n = 2; std::filesystem::exists(target, ec); ++n) {
