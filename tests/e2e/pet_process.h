@@ -206,6 +206,12 @@ class PetProcess final {
   }
 
   bool start(const QStringList& args = {}) {
+    // The pointer an earlier test left where the pet stands would hover it
+    // (hover pause holds its activities, blinks and walks): every run starts
+    // with the pointer in the screen's top-left corner.
+    if (has_display()) {
+      run_tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
+    }
     process_.setArguments(args);
     process_.start();
     return process_.waitForStarted(10000);
