@@ -96,10 +96,6 @@ void PetWindow::_on_update_checked(const std::optional<core::UpdateInfo>& info, 
     return;
   }
 
-  if (_available_update != info) {
-    // An installer of another release is no longer the one to offer.
-    _downloaded_update.reset();
-  }
   _available_update = info;
   _set_update_entry({.stage = UpdateEntry::Stage::FOUND, .version = info->version});
 
@@ -172,10 +168,6 @@ void PetWindow::_offer_install_update(const core::UpdateInfo& info, const std::f
 
 void PetWindow::_set_update_entry(UpdateEntry entry) {
   update_entry_ = std::move(entry);
-  _show_update_entry();
-}
-
-void PetWindow::_show_update_entry() {
   if (tray_ != nullptr) {
     tray_->update_action()->setText(update_entry_.text());
   }
