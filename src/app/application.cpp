@@ -22,12 +22,14 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include "app/background_update_service.h"
 #include "app/fatal_handler.h"
 #include "app/logging.h"
 #include "app/paths.h"
 #include "app/quit_requests.h"
 #include "app/recovery.h"
 #include "app/single_instance.h"
+#include "app/update_client.h"
 #include "app/version.h"
 #include "behavior/activity_director.h"
 #include "platform/platform.h"
@@ -303,6 +305,11 @@ std::optional<int> parse_smoke_exit_ms(std::string_view text) {
   return static_cast<int>(std::clamp(value, MIN_MS, MAX_MS));
 }
 
+std::shared_ptr<BackgroundUpdateService> make_update_service(const AppPaths& paths) {
+  const QString version = QString::fromUtf8(VERSION.data(), static_cast<qsizetype>(VERSION.size()));
+  return std::make_shared<BackgroundUpdateService>(UpdateClient(version, paths.updates_dir()));
+}
+
 int run(std::optional<std::vector<std::string>> argv) {
   ArgumentStorage arguments(argv ? std::move(*argv) : process_arguments());
   Application app(arguments.argc(), arguments.argv());
@@ -342,6 +349,7 @@ int run(std::optional<std::vector<std::string>> argv) {
     config.apply_runtime_overrides(safe_mode_overrides());
   }
 
+  const std::shared_ptr<BackgroundUpdateService> update_service = make_update_service(paths);
   std::unique_ptr<gui::PetWindow> window;
   try {
 #ifdef NUOBOBO_TEST_HOOKS
@@ -351,6 +359,9 @@ int run(std::optional<std::vector<std::string>> argv) {
 #endif
     gui::PetWindow::Environment window_environment;
     window_environment.platform = platform::system_platform();
+    window_environment.updater = gui::WindowUpdater{.service = update_service,
+                                                    .installed_version = update_service->client().installed_version(),
+                                                    .packaged = paths.packaged};
 #ifdef NUOBOBO_TEST_HOOKS
     window_environment.activity_timing = test_activity_timing();
 #endif
@@ -384,6 +395,9 @@ int run(std::optional<std::vector<std::string>> argv) {
     app.on_about_to_quit([] { throw std::runtime_error("test fault while quitting"); });
   }
 #endif
+  // A check or download still running is stopped, and its partial file
+  // removed, before the run is marked clean.
+  app.on_about_to_quit([service = update_service.get()] { service->shutdown(); });
   app.on_about_to_quit([&recovery] { recovery.finish(); });
 
   auto* heartbeat = new QTimer(&app);

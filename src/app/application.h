@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@
 #include "core/json_file.h"
 
 namespace nuobobo::app {
+
+struct AppPaths;
+class BackgroundUpdateService;
 
 // The program's QApplication. While an event loop runs, a failure escaping
 // an event handler, a timer or a slot is handed to the fatal handler instead
@@ -71,6 +75,11 @@ core::Json safe_mode_overrides();
 // (surrounding white space and a sign allowed) clamped to 250..60000 ms;
 // nothing for an empty or unparsable value.
 std::optional<int> parse_smoke_exit_ms(std::string_view text);
+
+// The updater start-up hands the pet window: a background service reading
+// the release feed of GITHUB_REPOSITORY at the real origins, for VERSION,
+// downloading into the updates directory of `paths`.
+std::shared_ptr<BackgroundUpdateService> make_update_service(const AppPaths& paths);
 
 // The whole start-up sequence and the event loop. `argv` absent means the
 // process's own arguments. Returns the exit status; a failure of start-up

@@ -13,6 +13,10 @@ class QtMessageBoxes final : public MessageBoxes {
   void warning(QWidget* parent, const QString& title, const QString& text) override {
     QMessageBox::warning(parent, title, text);
   }
+  bool question(QWidget* parent, const QString& title, const QString& text) override {
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+           QMessageBox::Yes;
+  }
 };
 
 }  // namespace

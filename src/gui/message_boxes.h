@@ -22,9 +22,12 @@ class MessageBoxes {
   virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
   // A warning box over `parent`; returns once it is closed.
   virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+  // A question box over `parent` with the buttons Yes and No, Yes the
+  // default; true when it was closed with Yes.
+  virtual bool question(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 
-// QMessageBox::information and QMessageBox::warning.
+// QMessageBox::information, QMessageBox::warning and QMessageBox::question.
 std::shared_ptr<MessageBoxes> qt_message_boxes();
 
 }  // namespace nuobobo::gui

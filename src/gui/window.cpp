@@ -45,6 +45,7 @@
 #include "gui/food_panel.h"
 #include "gui/message_boxes.h"
 #include "gui/input_watch.h"
+#include "gui/update_service.h"
 #include "settings/config.h"
 #include "settings/settings_view.h"
 
@@ -158,8 +159,12 @@ PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
       rng_.get(), level, environment.activity_timing.value_or(behavior::ActivityTiming{}));
   micro_motion_director_ = std::make_unique<behavior::MicroMotionDirector>(rng_.get(), level);
 
-  // The update service is built here by its topic file. The click and hold
-  // timers and the food panel.
+  // The update service and its four results (window_updates.cpp).
+  update_service_ = std::move(environment.updater.service);
+  installed_version_ = std::move(environment.updater.installed_version);
+  packaged_ = environment.updater.packaged;
+  _connect_update_service();
+  // The click and hold timers and the food panel.
   _build_gesture_parts();
 
   // The control panel, then the tray.
@@ -198,11 +203,12 @@ PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
   show();
   snap_into_screen();
 
-  // The awareness and surface polls as the settings say, and the start-up
-  // line. The first update check is started here by its topic file.
+  // The awareness and surface polls as the settings say, the start-up line
+  // and the first update check.
   _sync_awareness_timer();
   _sync_surface_timer();
   single_shot_(STARTUP_LINE_MS, [this] { _show_startup_recovery_line(); });
+  single_shot_(FIRST_AUTO_CHECK_MS, [this] { _auto_check_updates(); });
 #ifdef NUOBOBO_TEST_HOOKS
   // Test and benchmark builds only: a daily line every this many ms.
   if (const int every = qEnvironmentVariableIntValue("NUOBOBO_TEST_SAY_EVERY_MS"); every > 0) {

@@ -26,9 +26,11 @@
 #include "core/json_file.h"
 #include "core/recovery_status.h"
 #include "core/rng.h"
+#include "core/update_info.h"
 #include "gui/bubble.h"
 #include "gui/frame_pacer.h"
 #include "gui/renderer.h"
+#include "gui/update_entry.h"
 #include "pet/desktop.h"
 #include "pet/state.h"
 #include "platform/platform.h"
@@ -83,6 +85,7 @@ class MessageBoxes;
 class PetControlPanel;
 class PetTray;
 class ScreenSource;
+class UpdateService;
 class WindowDesktop;
 
 // Where the window finds its artwork and keeps the life state.
@@ -91,6 +94,13 @@ struct WindowPaths final {
   std::filesystem::path state_path;  // "pet_state.json"
 
   bool operator==(const WindowPaths&) const = default;
+};
+
+// What the window's update flow is given.
+struct WindowUpdater final {
+  std::shared_ptr<UpdateService> service;  // none: checks and downloads never start
+  QString installed_version;               // of the running program
+  bool packaged = false;                   // only a packaged build checks on its own
 };
 
 // The transparent, frameless, always-on-top tool window the pet lives in, and
@@ -105,8 +115,9 @@ struct WindowPaths final {
 // window_activities.cpp (activities and speech), window_context.cpp
 // (context polling and reactions), window_throw.cpp (throws, landings,
 // window tops and walking speed), window_gestures.cpp (pointer gestures
-// and feeding) and window_tray.cpp (tray, context menu, control panel and
-// settings handlers); the desktop the walking model sees is WindowDesktop
+// and feeding), window_tray.cpp (tray, context menu, control panel and
+// settings handlers) and window_updates.cpp (the update flow and its tray
+// entry); the desktop the walking model sees is WindowDesktop
 // (window_desktop.h), how a line is shown is SpokenLine (speech.h).
 class PetWindow final : public QWidget {
   Q_OBJECT
@@ -148,6 +159,8 @@ class PetWindow final : public QWidget {
     std::shared_ptr<MessageBoxes> message_boxes;
     std::function<bool()> tray_available;
     platform::LaunchCommand autostart_command;
+    // The update flow.
+    WindowUpdater updater;
   };
 
   // The default recovery status is a clean start. Failures to build the pet
@@ -396,6 +409,40 @@ class PetWindow final : public QWidget {
   // The panel's "隐藏": the panel, then the pet.
   void _hide_from_panel();
 
+  // ---- the update flow (window_updates.cpp) ----
+  static const QString UPDATE_CHECK_TITLE;   // "检查更新"
+  static const QString AUTO_UPDATE_TITLE;    // "自动更新"
+  static const QString INSTALL_READY_TITLE;  // "糯波波更新已准备好"
+
+  // The updater the window drives; null when it was given none.
+  UpdateService* update_service() const { return update_service_.get(); }
+  // Where the update flow stands, and the text of the tray's update entry.
+  const UpdateEntry& update_entry() const { return update_entry_; }
+  // The newer release found this run, and its downloaded, verified installer.
+  const std::optional<core::UpdateInfo>& available_update() const { return _available_update; }
+  const std::optional<std::filesystem::path>& downloaded_update() const { return _downloaded_update; }
+
+  // The automatic check, FIRST_AUTO_CHECK_MS after construction: only in a
+  // packaged build with "enabled" of "updates" on, and only when
+  // update_check_due for "last_checked_at".
+  void _auto_check_updates();
+  // Asks the service for a check; the entry says so when one started.
+  void _check_updates(bool manual = false);
+  // The tray's update entry: offers a downloaded installer, else downloads
+  // the known update (where it can be installed; elsewhere says that
+  // installing is for Windows only), else checks.
+  void _handle_update_action();
+  // The service's four results, delivered queued on the GUI thread. A
+  // completed check stores "last_checked_at"; a found update is said and,
+  // where it can be installed, downloaded at once.
+  void _on_update_checked(const std::optional<core::UpdateInfo>& info, bool manual);
+  void _on_update_check_failed(const QString& message, bool manual);
+  void _on_update_downloaded(const core::UpdateInfo& info, const std::filesystem::path& installer);
+  void _on_update_download_failed(const QString& message);
+  // Asks whether to install now. Yes saves the snapshot, starts the
+  // installer and quits INSTALL_QUIT_DELAY_MS later; a failure is shown.
+  void _offer_install_update(const core::UpdateInfo& info, const std::filesystem::path& installer);
+
   // Changes the display size to the level `multiplier` stands for, stores it
   // and stands the pet on the bottom of its screen.
   void set_size(double multiplier);
@@ -584,6 +631,19 @@ class PetWindow final : public QWidget {
   void _wake_frame_loop();
   FramePacer pacer_{TICK_MS, MIN_TICK_SECONDS, MAX_TICK_SECONDS, MAX_FRAME_WAIT_MS};
   double _next_frame_at = 0.0;
+
+  // ---- the update flow ----
+  void _connect_update_service();
+  // Starts the download of the known update; the entry says so when it did.
+  void _start_update_download();
+  void _set_update_entry(UpdateEntry entry);
+  std::shared_ptr<UpdateService> update_service_;
+  QString installed_version_;
+  bool packaged_ = false;
+  UpdateEntry update_entry_;
+  std::optional<core::UpdateInfo> _available_update;
+  std::optional<std::filesystem::path> _downloaded_update;
+  bool installer_started_ = false;  // the pet is about to quit for the installer
 
   double _last_tick_at = 0.0;
   double _last_state_update = 0.0;

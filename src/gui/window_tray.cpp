@@ -119,7 +119,7 @@ void PetWindow::_create_tray() {
           [this] {
             _run_handler(AWARENESS_TITLE, [this] { set_awareness_enabled(!settings_.awareness_enabled()); });
           },
-      .check_updates = {},
+      .check_updates = [this] { _handle_update_action(); },
       .quit = [this] { quit_app(); },
       .activated = [this](QSystemTrayIcon::ActivationReason reason) { _on_tray_activated(reason); },
   };

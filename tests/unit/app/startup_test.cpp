@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "app/application.h"
+#include "app/background_update_service.h"
+#include "app/paths.h"
+#include "app/update_client.h"
 #include "app/fatal_handler.h"
 #include "app/failure.h"
 #include "app/logging.h"
@@ -44,6 +47,25 @@ TEST(SmokeExit, ParsesAndClampsTheDelay) {
   for (const Case& c : cases) {
     EXPECT_EQ(parse_smoke_exit_ms(c.text), c.expected) << '"' << c.text << '"';
   }
+}
+
+TEST(UpdateServiceAtStartUp, ReadsTheRealReleaseFeedForThisVersion) {
+  const TempDir dir;
+  const testing::ScopedEnv data("NUOBOBO_DATA_DIR", dir.path().c_str());
+  const AppPaths paths{.app_dir = dir / "opt", .bundle_dir = dir / "opt", .packaged = true};
+  const std::shared_ptr<BackgroundUpdateService> service = make_update_service(paths);
+  const UpdateClient& client = service->client();
+  EXPECT_EQ(client.installed_version(), QStringLiteral("0.2.0"));
+  EXPECT_EQ(client.updates_dir(), dir / "updates");
+  EXPECT_EQ(client.repository(), GITHUB_REPOSITORY.toString());
+  EXPECT_EQ(client.endpoints().api_origin, QStringLiteral("https://api.github.com"));
+  EXPECT_EQ(client.endpoints().download_origin, QStringLiteral("https://github.com"));
+  EXPECT_EQ(client.endpoints().asset_origins,
+            (QStringList{QStringLiteral("https://release-assets.githubusercontent.com"),
+                         QStringLiteral("https://objects.githubusercontent.com")}));
+  EXPECT_TRUE(client.endpoints().extra_ca_certificates.isEmpty());
+  EXPECT_FALSE(service->checking());
+  EXPECT_FALSE(service->downloading());
 }
 
 TEST(VersionQuery, AnyArgumentAfterTheProgramName) {

@@ -321,7 +321,7 @@ TEST_F(ActivitiesTest, RoutineLinesAreSaidAfterTheirDelayWithThePersonalityOfTha
       {{"routine", Json{{"window_lost", {{"standard", {"标准的话"}}, {"gentle", {"温和的话"}}}},
                         {"window_land", {{"standard", {"落脚的话"}}}}}}});
   PetWindow& window = make_window_on(assets);
-  shots_.clear();  // the start-up line
+  shots_.clear();  // the start-up line and the first update check
   window._schedule_routine_line(QStringLiteral("window_lost"), 900);
   window._schedule_routine_line(QStringLiteral("window_land"), -50);
   ASSERT_EQ(shots_.size(), 2U);
@@ -367,9 +367,11 @@ TEST_F(ActivitiesTest, StartUpLineCases) {
     }
     pet::PetStateStore(data_dir() / "pet_state.json", [] { return WALL_CLOCK; }).save(saved);
     PetWindow& window = make_window(Json::object(), c.status);
-    // One timer at 1.6 s; nothing is said before it fires.
-    ASSERT_EQ(shots_.size(), 1U) << c.name;
+    // One timer at 1.6 s, and the first update check's after it; nothing is
+    // said before the first fires.
+    ASSERT_EQ(shots_.size(), 2U) << c.name;
     EXPECT_EQ(shots_.front().ms, 1600) << c.name;
+    EXPECT_EQ(shots_.back().ms, 10000) << c.name;
     EXPECT_TRUE(window.last_line().isEmpty()) << c.name;
     now_ += 1.6;
     fire_shots();

@@ -90,6 +90,7 @@ class WindowFixture : public ::testing::Test {
     env.platform.autostart = autostart_ ? autostart_ : platform::xdg_autostart(data_dir() / "autostart", "糯波波桌宠");
     env.autostart_command = platform::LaunchCommand{
         .program = "/opt/糯波波/nuobobo", .arguments = {}, .working_directory = "/opt/糯波波"};
+    env.updater = updater_;
     return env;
   }
 
@@ -155,6 +156,8 @@ class WindowFixture : public ::testing::Test {
   std::shared_ptr<FakeMessageBoxes> boxes_ = std::make_shared<FakeMessageBoxes>();
   bool tray_available_ = true;
   std::shared_ptr<platform::Autostart> autostart_;
+  // The update flow: no updater unless a test gives one.
+  gui::WindowUpdater updater_;
   std::unique_ptr<settings::ConfigManager> config_;
   std::unique_ptr<gui::PetWindow> window_;
 };

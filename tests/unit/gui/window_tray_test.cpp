@@ -165,7 +165,7 @@ TEST_F(TrayTest, MenuEntriesDoWhatTheySay) {
   EXPECT_TRUE(window.control_panel().isVisible());
   EXPECT_FALSE(window.control_panel().anchor().has_value());
 
-  // "检查更新" says nothing and changes nothing.
+  // Without an updater, "检查更新" says nothing and changes nothing.
   const Json before = stored();
   const QString line = window.last_line();
   menu_entry("检查更新")->trigger();
