@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
+#include <QRect>
 #include <QRectF>
+#include <QTransform>
 #include <QSizeF>
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,7 @@ using animation::PlayerSnapshot;
 using animation::RenderLayer;
 
 constexpr double FLOOR_LIFT = 7.0;
+constexpr int TURNED_BAND_ROWS = 64;
 // The shadow's size as a share of the frame's, and the alpha of its two layers
 // per unit of the pose's shadow opacity: at the default 0.22 a faint halo of
 // 10 and a core of 66. Wide enough to show past the body's rounded bottom and
@@ -75,6 +78,15 @@ SpritePlacement place_sprite(QSizeF size, const animation::Anchor& anchor, bool 
   return {std::lround(2.0 * left), std::lround(2.0 * top), false};
 }
 
+QImage with_clear_border(const QPixmap& pixmap) {
+  QImage image(pixmap.width() + 2, pixmap.height() + 2, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawPixmap(1, 1, pixmap);
+  return image;
+}
+
 void draw_layer(QPainter& painter, SpriteCache& cache, const RenderLayer& layer, QPointF at,
                 const EffectPose& pose, double opacity) {
   if (!layer.frame || opacity <= 0.0) {
@@ -111,12 +123,20 @@ void draw_layer(QPainter& painter, SpriteCache& cache, const RenderLayer& layer,
                                       static_cast<int>(left2 - 2 * x), static_cast<int>(top2 - 2 * y));
     painter.drawImage(QPoint(static_cast<int>(x), static_cast<int>(y)), image);
   } else {
+    // Turned: without antialiasing (one span a row, so the fill can go in
+    // bands) and with a clear pixel around the frame, so the smooth sampling
+    // softens the frame's edges where antialiasing would have.
+    const QImage image = with_clear_border(pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.translate(at.x() + pose.offset_x, at.y() + pose.offset_y);
-    painter.rotate(pose.rotation_degrees);
-    painter.scale(layer.mirrored ? -pose.scale_x : pose.scale_x, pose.scale_y);
-    painter.translate(-ax, -ay);
-    painter.drawPixmap(QPointF(0.0, 0.0), pixmap);
+    QTransform transform;
+    transform.translate(at.x() + pose.offset_x, at.y() + pose.offset_y);
+    transform.rotate(pose.rotation_degrees);
+    transform.scale(layer.mirrored ? -pose.scale_x : pose.scale_x, pose.scale_y);
+    transform.translate(-ax - 1.0, -ay - 1.0);
+    const QRect bounds = transform.mapRect(QRectF(image.rect())).toAlignedRect().adjusted(-1, -1, 1, 1);
+    painter.setWorldTransform(transform, true);
+    draw_in_bands(painter, bounds, TURNED_BAND_ROWS, [&] { painter.drawImage(QPointF(0.0, 0.0), image); });
   }
   painter.restore();
 }

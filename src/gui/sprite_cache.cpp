@@ -4,11 +4,14 @@
 
 #include <QColor>
 #include <QPainter>
+#include <QRect>
+#include <QTransform>
 
 namespace nuobobo::gui {
 namespace {
 
 constexpr QColor SHADOW_COLOR{10, 48, 87};
+constexpr int SCALE_BAND_ROWS = 64;
 
 QImage transparent_image(int width, int height) {
   QImage image(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
@@ -57,55 +60,83 @@ QImage half_pixel_shifted(const QPixmap& frame, int shift_x, int shift_y) {
 
 }  // namespace
 
-QImage* SpriteCache::find(const Key& key) {
-  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+void draw_in_bands(QPainter& painter, const QRect& bounds, int band_rows, const std::function<void()>& draw) {
+  if (band_rows <= 0 || bounds.height() <= band_rows) {
+    draw();
+    return;
+  }
+  // The painter's device transform includes its world transform.
+  const QTransform world = painter.worldTransform();
+  painter.resetTransform();
+  const bool device_pixels = painter.deviceTransform().isIdentity();
+  painter.setWorldTransform(world);
+  if (!device_pixels) {
+    draw();
+    return;
+  }
+  for (int top = bounds.top(); top <= bounds.bottom(); top += band_rows) {
+    painter.save();
+    painter.resetTransform();
+    painter.setClipRect(QRect(bounds.left(), top, bounds.width(), band_rows), Qt::IntersectClip);
+    painter.setWorldTransform(world);
+    draw();
+    painter.restore();
+  }
+}
+
+QImage* SpriteCache::find(Entries& entries, const Key& key) {
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
     if (it->key == key) {
-      entries_.splice(entries_.begin(), entries_, it);
-      return &entries_.front().image;
+      entries.splice(entries.begin(), entries, it);
+      return &entries.front().image;
     }
   }
   return nullptr;
 }
 
-QImage& SpriteCache::insert(Key key, QImage image) {
-  ++misses_;
-  entries_.push_front(Entry{std::move(key), std::move(image)});
-  while (entries_.size() > capacity_) {
-    entries_.pop_back();
+QImage& SpriteCache::insert(Entries& entries, std::size_t capacity, Key key, QImage image) {
+  entries.push_front(Entry{std::move(key), std::move(image)});
+  while (entries.size() > capacity) {
+    entries.pop_back();
   }
-  return entries_.front().image;
+  return entries.front().image;
 }
 
 QImage SpriteCache::sprite(const QString& identity, const QPixmap& frame, long width, long height, bool mirrored,
                            int shift_x, int shift_y) {
   Key key{identity, frame.cacheKey(), width, height, mirrored, shift_x, shift_y, -1};
-  if (QImage* found = find(key)) {
+  if (QImage* found = find(sprites_, key)) {
     return *found;
   }
+  ++misses_;
   const double w = width / 2.0;
   const double h = height / 2.0;
   const double dx = shift_x / 2.0;
   const double dy = shift_y / 2.0;
   const bool translated_only = !mirrored && width == 2L * frame.width() && height == 2L * frame.height();
   if (!frame.isNull() && translated_only && (shift_x != 0 || shift_y != 0)) {
-    return insert(std::move(key), half_pixel_shifted(frame, shift_x, shift_y));
+    return insert(sprites_, capacity_, std::move(key), half_pixel_shifted(frame, shift_x, shift_y));
   }
   QImage image = transparent_image(static_cast<int>(std::ceil(w + dx)), static_cast<int>(std::ceil(h + dy)));
   if (!frame.isNull() && w > 0.0 && h > 0.0) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.translate(dx + (mirrored ? w : 0.0), dy);
-    painter.scale((mirrored ? -w : w) / frame.width(), h / frame.height());
-    painter.drawPixmap(QPointF(0.0, 0.0), frame);
+    QTransform transform;
+    transform.translate(dx + (mirrored ? w : 0.0), dy);
+    transform.scale((mirrored ? -w : w) / frame.width(), h / frame.height());
+    painter.setTransform(transform);
+    // A scaled image fills one span a row.
+    draw_in_bands(painter, image.rect(), SCALE_BAND_ROWS, [&] { painter.drawPixmap(QPointF(0.0, 0.0), frame); });
   }
-  return insert(std::move(key), std::move(image));
+  return insert(sprites_, capacity_, std::move(key), std::move(image));
 }
 
 QImage SpriteCache::shadow(long width, long height, int halo_alpha, int core_alpha) {
   Key key{QString(), 0, width, height, false, halo_alpha, core_alpha, 0};
-  if (QImage* found = find(key)) {
+  if (QImage* found = find(shadows_, key)) {
     return *found;
   }
+  ++shadow_misses_;
   const double w = width / 2.0;
   const double h = height / 2.0;
   // The halo reaches a pixel beyond the core on each side and two below.
@@ -122,7 +153,7 @@ QImage SpriteCache::shadow(long width, long height, int halo_alpha, int core_alp
   painter.setBrush(core);
   painter.drawEllipse(QRectF(2.0, 2.0, w, h));
   painter.end();
-  return insert(std::move(key), std::move(image));
+  return insert(shadows_, SHADOW_CAPACITY, std::move(key), std::move(image));
 }
 
 }  // namespace nuobobo::gui

@@ -1,14 +1,27 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <tuple>
 
 #include <QImage>
 #include <QPixmap>
+#include <QRect>
 #include <QString>
 
+class QPainter;
+
 namespace nuobobo::gui {
+
+// Qt's raster engine hands a fill of more than 96 spans to its global thread
+// pool and blocks until the pool is done. For an image the size of the pet,
+// waking the pool (two context switches per segment) costs more than the
+// sampling it shares out. `draw` therefore runs once per band of at most
+// `band_rows` rows of `bounds` (device pixels), clipped to it, each band its
+// own fill with fewer spans: pixel for pixel the picture of a single fill.
+// With a device that scales (a high-DPI screen) it runs once, unclipped.
+void draw_in_bands(QPainter& painter, const QRect& bounds, int band_rows, const std::function<void()>& draw);
 
 // Ready-to-blit images for the renderer: sprite frames scaled (smoothly, once)
 // to the size a pose shows them at, mirrored and shifted by the pose's
@@ -18,6 +31,10 @@ namespace nuobobo::gui {
 class SpriteCache final {
  public:
   static constexpr std::size_t DEFAULT_CAPACITY = 12;
+  // Shadows change far less often than sprites (a breath rescales every
+  // sprite, never the shadow), so they keep entries of their own that a run
+  // of new sprites does not push out.
+  static constexpr std::size_t SHADOW_CAPACITY = 4;
 
   explicit SpriteCache(std::size_t capacity = DEFAULT_CAPACITY) : capacity_(capacity) {}
 
@@ -32,8 +49,9 @@ class SpriteCache final {
   // alpha of its halo and its core.
   QImage shadow(long width, long height, int halo_alpha, int core_alpha);
 
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return sprites_.size() + shadows_.size(); }
   std::size_t misses() const { return misses_; }
+  std::size_t shadow_misses() const { return shadow_misses_; }
 
  private:
   using Key = std::tuple<QString, qint64, long, long, bool, int, int, int>;
@@ -41,12 +59,15 @@ class SpriteCache final {
     Key key;
     QImage image;
   };
-  QImage* find(const Key& key);
-  QImage& insert(Key key, QImage image);
+  using Entries = std::list<Entry>;  // most recently used first
+  static QImage* find(Entries& entries, const Key& key);
+  static QImage& insert(Entries& entries, std::size_t capacity, Key key, QImage image);
 
   std::size_t capacity_;
   std::size_t misses_ = 0;
-  std::list<Entry> entries_;  // most recently used first
+  std::size_t shadow_misses_ = 0;
+  Entries sprites_;
+  Entries shadows_;
 };
 
 }  // namespace nuobobo::gui

@@ -13,8 +13,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QRect>
+#include <QTransform>
 
 #include "animation/effects.h"
+#include "gui/sprite_cache.h"
 #include "unit/gui/render_fixtures.h"
 
 namespace nuobobo::gui {
@@ -169,6 +172,97 @@ TEST(SpriteLook, ReadyScaledSpritesPaintWhatADirectSmoothTransformPaints) {
     if (pose.scale_x == 1.0 && pose.scale_y == 1.0 && !c.mirrored) {
       EXPECT_EQ(moved.largest, 0);
     }
+  }
+}
+
+
+// A turned sprite is drawn without antialiasing, in bands of rows, from the
+// frame with a clear pixel around it. Against the frame drawn straight with
+// an antialiased smooth transform only the frame's own edge pixels may
+// differ, and by a few levels. (The decorations are painted over the sprite,
+// so the cases are poses whose decoration stays clear of the body.)
+TEST(SpriteLook, TurnedSpritesPaintWhatAnAntialiasedTransformPaints) {
+  struct Case {
+    const char* name;
+    const char* asset;
+    int height;
+    int index;
+    const char* effect;
+    double elapsed;
+  };
+  const std::array cases{
+      Case{"thinking, tilted left", "idle_think", 238, 0, "think", 2.1},
+      Case{"thinking, tilted right", "idle_think", 238, 4, "think", 0.7},
+      Case{"walking with a tilt", "walk_side_left", 238, 3, "walk_placeholder", 0.13},
+      Case{"sweeping, large size", "sweeping", 306, 5, "sweep", 0.3},
+      Case{"small size", "idle_think", 187, 2, "think", 0.7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPixmap frame = shipped_frame(c.asset, c.height, c.index);
+    ASSERT_FALSE(frame.isNull());
+    const Anchor anchor{"ground", 0.5, 0.985};
+    const EffectPose pose = animation::pose_for(c.effect, c.elapsed);
+    ASSERT_GT(std::abs(pose.rotation_degrees), 0.5);
+
+    const auto snapshot_of_frame = [&](const QPixmap& pixmap) {
+      auto layer = layer_of(pixmap, anchor, false);
+      layer.frame = animation::in_memory_frame(QString::fromUtf8(c.asset) + QString::number(c.index), pixmap);
+      return snapshot_of(layer, c.effect, c.elapsed);
+    };
+    QImage painted = blank();
+    PetRenderer(66, 4, [] { return 0.0; }).paint(painted, snapshot_of_frame(frame), Bubble{});
+    QImage direct = blank();
+    PetRenderer(66, 4, [] { return 0.0; })
+        .paint(direct, snapshot_of_frame(clear_frame(frame.width(), frame.height())), Bubble{});
+    {
+      QPainter p(&direct);
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      p.translate(W / 2.0 + pose.offset_x, FLOOR + pose.offset_y);
+      p.rotate(pose.rotation_degrees);
+      p.scale(pose.scale_x, pose.scale_y);
+      p.translate(-anchor.x * frame.width(), -anchor.y * frame.height());
+      p.drawPixmap(QPointF(0.0, 0.0), frame);
+    }
+    const Difference d = compare(painted, direct);
+    EXPECT_LE(d.largest, 24);
+    EXPECT_LT(d.mean, 0.05);
+  }
+}
+
+// Drawing in bands gives the picture of one fill, for a scaled and for a
+// turned image, on a painter that already clips.
+TEST(SpriteLook, DrawingInBandsPaintsWhatOneFillPaints) {
+  const QPixmap frame = shipped_frame("dizzy", 306, 3);
+  ASSERT_FALSE(frame.isNull());
+  struct Case {
+    const char* name;
+    QTransform transform;
+    bool clipped;
+  };
+  const std::array cases{
+      Case{"scaled", QTransform::fromTranslate(3.5, 10.0).scale(0.994, 1.012), false},
+      Case{"mirrored", QTransform::fromTranslate(300.0, 2.0).scale(-0.97, 1.0), false},
+      Case{"turned", QTransform::fromTranslate(40.0, 14.0).rotate(3.7), false},
+      Case{"turned inside a clip", QTransform::fromTranslate(40.0, 14.0).rotate(-2.2), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto paint = [&](int band_rows) {
+      QImage image = blank();
+      QPainter p(&image);
+      p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+      if (c.clipped) {
+        p.setClipRect(QRect(20, 50, 230, 171));
+      }
+      p.setWorldTransform(c.transform);
+      draw_in_bands(p, QRect(0, 0, W, H), band_rows, [&] { p.drawPixmap(QPointF(0.0, 0.0), frame); });
+      return image;
+    };
+    const QImage whole = paint(0);
+    EXPECT_EQ(compare(paint(64), whole).largest, 0);
+    EXPECT_EQ(compare(paint(7), whole).largest, 0);
   }
 }
 
