@@ -87,6 +87,24 @@ QImage with_clear_border(const QPixmap& pixmap) {
   return image;
 }
 
+// Where draw_layer may ink, from the same placement.
+QRect layer_bounds(const RenderLayer& layer, QPointF at, const EffectPose& pose) {
+  if (!layer.frame) {
+    return {};
+  }
+  const QSizeF size = frame_size(layer);
+  const double ax = size.width() * layer.anchor.x;
+  const double ay = size.height() * layer.anchor.y;
+  QTransform transform;
+  transform.translate(at.x() + pose.offset_x, at.y() + pose.offset_y);
+  transform.rotate(pose.rotation_degrees);
+  transform.scale(layer.mirrored ? -pose.scale_x : pose.scale_x, pose.scale_y);
+  transform.translate(-ax, -ay);
+  // Two pixels beyond the exact box hold the half-pixel grid, the clear
+  // border of a turned frame and the smooth sampling's reach.
+  return transform.mapRect(QRectF(QPointF(0.0, 0.0), size)).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
 void draw_layer(QPainter& painter, SpriteCache& cache, const RenderLayer& layer, QPointF at,
                 const EffectPose& pose, double opacity) {
   if (!layer.frame || opacity <= 0.0) {
@@ -153,6 +171,17 @@ void draw_shadow(QPainter& painter, SpriteCache& cache, QPointF floor, QSizeF fr
   painter.drawImage(QPoint(static_cast<int>(std::floor(origin.x() + 0.5)), static_cast<int>(std::floor(origin.y() + 0.5))),
                     image);
 }
+
+QRect shadow_bounds(QPointF floor, QSizeF frame, const EffectPose& pose) {
+  const double w = std::max(22.0, frame.width() * SHADOW_WIDTH * pose.shadow_scale);
+  const double h = std::max(4.0, frame.height() * SHADOW_HEIGHT * pose.shadow_scale);
+  return QRectF(floor.x() - w / 2.0 - 2.0, floor.y() - h / 2.0 - 1.0, w + 4.0, h + 6.0)
+      .toAlignedRect()
+      .adjusted(-2, -2, 2, 2);
+}
+
+// Decorations reach at most this far outside the unposed frame box.
+constexpr int DECORATION_REACH = 16;
 
 // A plus sign.
 void draw_sparkle(QPainter& painter, QPointF c, const QColor& color, double r) {
@@ -356,6 +385,35 @@ PetRenderer::RenderKey PetRenderer::render_key(QSize size, const PlayerSnapshot&
     key.decoration_step = std::lround(snapshot.elapsed_seconds * 25.0);
   }
   return key;
+}
+
+QRect PetRenderer::painted_bounds(QSize size, const PlayerSnapshot& snapshot, const Bubble& bubble,
+                                  double now) const {
+  // A bubble's size follows its text; while one shows, all of it.
+  if (bubble.visible(now)) {
+    return QRect(QPoint(0, 0), size);
+  }
+  QRect bounds;
+  if (!snapshot.current) {
+    return bounds;
+  }
+  const RenderLayer& current = *snapshot.current;
+  const EffectPose pose = reduced_motion_
+                              ? EffectPose{}
+                              : animation::pose_for(snapshot.effect, snapshot.elapsed_seconds);
+  const QPointF at = anchor_point(current, size);
+  bounds |= shadow_bounds(floor_point(size), frame_size(current), pose);
+  if (snapshot.previous && snapshot.previous_opacity > 0.0) {
+    bounds |= layer_bounds(*snapshot.previous, anchor_point(*snapshot.previous, size), pose);
+  }
+  bounds |= layer_bounds(current, at, pose);
+  if (!reduced_motion_ && pose.decoration) {
+    const QSizeF frame = frame_size(current);
+    const QRectF box(at.x() - frame.width() * current.anchor.x, at.y() - frame.height() * current.anchor.y,
+                     frame.width(), frame.height());
+    bounds |= box.toAlignedRect().adjusted(-DECORATION_REACH, -DECORATION_REACH, DECORATION_REACH, DECORATION_REACH);
+  }
+  return bounds & QRect(QPoint(0, 0), size);
 }
 
 QPointF PetRenderer::floor_point(QSize size) const {

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <QStringList>
 #include <functional>
@@ -71,6 +72,14 @@ class PetRenderer final {
                        double now) const;
   RenderKey render_key(const QPaintDevice& target, const animation::PlayerSnapshot& snapshot,
                        const Bubble& bubble) const;
+
+  // The part of a window `size` large that a paint at `now` may ink: the
+  // sprite layers, the shadow and the decoration with a pixel or more to
+  // spare, and the whole window while a bubble shows. Repainting the
+  // bounds of the last paint and of this one repaints every pixel that can
+  // differ.
+  QRect painted_bounds(QSize size, const animation::PlayerSnapshot& snapshot, const Bubble& bubble,
+                       double now) const;
 
   // Draws `bubble` centred in a window `width` pixels wide.
   void draw_bubble(QPainter& painter, int width, const Bubble& bubble, double now) const;

@@ -1,6 +1,9 @@
 #include "gui/sprite_cache.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include <QColor>
 #include <QPainter>
@@ -27,33 +30,43 @@ QImage half_pixel_shifted(const QPixmap& frame, int shift_x, int shift_y) {
   const QImage source = frame.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const int sx = shift_x != 0 ? 1 : 0;
   const int sy = shift_y != 0 ? 1 : 0;
-  QImage shifted = transparent_image(source.width() + sx, source.height() + sy);
+  const int width = source.width();
+  const int height = source.height();
+  QImage shifted = transparent_image(width + sx, height + sy);
   const int samples = (1 + sx) * (1 + sy);
-  const auto at = [&source](int x, int y) -> QRgb {
-    if (x < 0 || y < 0 || x >= source.width() || y >= source.height()) {
-      return 0;
-    }
-    return reinterpret_cast<const QRgb*>(source.constScanLine(y))[x];
+  const int half = samples / 2;
+  // Each channel of a premultiplied pixel is a byte: the sum of up to four
+  // pixels, channel by channel, fits in 16 bits of a 64-bit word.
+  const auto spread = [](QRgb pixel) -> std::uint64_t {
+    return (static_cast<std::uint64_t>(qAlpha(pixel)) << 48) | (static_cast<std::uint64_t>(qRed(pixel)) << 32) |
+           (static_cast<std::uint64_t>(qGreen(pixel)) << 16) | static_cast<std::uint64_t>(qBlue(pixel));
   };
-  for (int y = 0; y < shifted.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(shifted.scanLine(y));
-    for (int x = 0; x < shifted.width(); ++x) {
-      int a = 0;
-      int r = 0;
-      int g = 0;
-      int b = 0;
-      for (int j = 0; j <= sy; ++j) {
-        for (int i = 0; i <= sx; ++i) {
-          const QRgb pixel = at(x - i, y - j);
-          a += qAlpha(pixel);
-          r += qRed(pixel);
-          g += qGreen(pixel);
-          b += qBlue(pixel);
-        }
-      }
-      const int half = samples / 2;
-      line[x] = qRgba((r + half) / samples, (g + half) / samples, (b + half) / samples, (a + half) / samples);
+  std::vector<std::uint64_t> above(static_cast<std::size_t>(width + sx), 0);
+  std::vector<std::uint64_t> below(static_cast<std::size_t>(width + sx), 0);
+  // One row of the source summed with its left neighbour when shifting right.
+  const auto row_sums = [&](int y, std::vector<std::uint64_t>& sums) {
+    if (y < 0 || y >= height) {
+      std::fill(sums.begin(), sums.end(), 0);
+      return;
     }
+    const auto* line = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+    std::uint64_t left = 0;
+    for (int x = 0; x < width + sx; ++x) {
+      const std::uint64_t here = x < width ? spread(line[x]) : 0;
+      sums[static_cast<std::size_t>(x)] = sx != 0 ? here + left : here;
+      left = here;
+    }
+  };
+  row_sums(-1, above);
+  for (int y = 0; y < height + sy; ++y) {
+    row_sums(y, below);
+    auto* out = reinterpret_cast<QRgb*>(shifted.scanLine(y));
+    for (int x = 0; x < width + sx; ++x) {
+      const std::uint64_t sum = below[static_cast<std::size_t>(x)] + (sy != 0 ? above[static_cast<std::size_t>(x)] : 0);
+      const auto channel = [&](int bit) { return (static_cast<int>((sum >> bit) & 0xffffu) + half) / samples; };
+      out[x] = qRgba(channel(32), channel(16), channel(0), channel(48));
+    }
+    std::swap(above, below);
   }
   return shifted;
 }

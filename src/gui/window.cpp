@@ -466,7 +466,12 @@ void PetWindow::_request_repaint() {
     return;
   }
   _painted_key = std::move(key);
-  update();
+  // What the last paint inked and what this one will: every pixel that can
+  // differ. (Qt repaints all of an exposed or resized window by itself.)
+  const QRect bounds = renderer_->painted_bounds(size(), player_->snapshot(), bubble_, clock_());
+  update(_painted_window_size == size() ? _painted_area.united(bounds) : rect());
+  _painted_area = bounds;
+  _painted_window_size = size();
 }
 
 void PetWindow::paintEvent(QPaintEvent* /*event*/) {

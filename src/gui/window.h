@@ -13,7 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include <QImage>
 #include <QPointer>
+#include <QRect>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -560,6 +562,9 @@ class PetWindow final : public QWidget {
   // Asks for a paint when the render key differs from the last one asked for.
   void _request_repaint();
   std::optional<PetRenderer::RenderKey> _painted_key;
+  // Where the last requested paint inks, in a window of the size it had.
+  QRect _painted_area;
+  QSize _painted_window_size;
 
   // ---- activities and speech; context polling ----
   std::function<void(int, std::function<void()>)> single_shot_;
@@ -613,6 +618,7 @@ class PetWindow final : public QWidget {
   double _input_shape_pose_due = 0.0;
   std::list<InputShape> _input_shapes;
   static constexpr std::size_t INPUT_SHAPES_KEPT = 48;
+  QImage _input_shape_canvas;  // the picture a shape is measured on, kept between measures
 
   // ---- tray, context menu and settings handlers ----
   std::filesystem::path sprite_dir_;

@@ -288,7 +288,10 @@ void PetWindow::_refresh_input_shape() {
   if (known != _input_shapes.end()) {
     _input_shapes.splice(_input_shapes.begin(), _input_shapes, known);
   } else {
-    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+    if (_input_shape_canvas.size() != size()) {
+      _input_shape_canvas = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    QImage& image = _input_shape_canvas;
     image.fill(Qt::transparent);
     {
       QPainter painter(&image);

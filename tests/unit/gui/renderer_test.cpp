@@ -330,6 +330,7 @@ TEST(CrumbDecoration, DotsStepThroughThreeHeightsEightTimesASecond) {
   }
 }
 
+
 }  // namespace
 }  // namespace nuobobo::gui
 
@@ -380,6 +381,47 @@ TEST(RenderKey, ReducedMotionIgnoresTheProceduralPose) {
   later.elapsed_seconds = breathing.elapsed_seconds + 1.3;
   EXPECT_EQ(renderer.render_key(QSize(160, 300), breathing, Bubble{}, NOW),
             renderer.render_key(QSize(160, 300), later, Bubble{}, NOW));
+}
+
+
+// A paint repaints only the bounds of the last picture and of the new one, so
+// nothing may ever be inked outside them: every pose of every effect over
+// three seconds, upright and mirrored, on the floor and held up, in a blend
+// and with a frame inked to its very edges.
+TEST(PaintedBounds, HoldEveryPixelAPaintInks) {
+  const PetRenderer renderer(66, 4, [] { return NOW; });
+  const std::array effects{"none",      "breath",     "micro_idle", "think",       "walk_placeholder", "walk_frames",
+                           "walk_start", "walk_stop",  "bounce",     "head_pat",    "talk",             "angry",
+                           "recoil",    "poke_frames", "tail_react", "eat",         "sweep",            "sleep",
+                           "sleep_enter", "sleep_wake", "float",     "fall",        "landing",          "dizzy"};
+  const QPixmap frame = solid(100, 120, QColor(30, 90, 200));
+  int checked = 0;
+  for (const char* effect : effects) {
+    for (const bool mirrored : {false, true}) {
+      for (const char* kind : {"ground", "drag"}) {
+        const Anchor anchor{kind, 0.5, kind == std::string("ground") ? 0.985 : 0.5};
+        for (double t = 0.0; t < 3.0; t += 0.23) {
+          SCOPED_TRACE(std::string(effect) + (mirrored ? " mirrored " : " ") + kind + " at " + std::to_string(t));
+          PlayerSnapshot snapshot = snapshot_of(layer_of(frame, anchor, mirrored), effect, t);
+          if (checked % 3 == 0) {
+            snapshot.previous = layer_of(solid(90, 140, QColor(200, 40, 40)), Anchor{"ground", 0.5, 0.985}, !mirrored);
+            snapshot.previous_opacity = 0.4;
+            snapshot.current_opacity = 0.6;
+          }
+          const QRect bounds = renderer.painted_bounds(QSize(WIDTH, HEIGHT), snapshot, Bubble{}, NOW);
+          const QRect ink = box_of(paint(renderer, snapshot), any_ink);
+          ASSERT_FALSE(ink.isNull());
+          EXPECT_TRUE(bounds.contains(ink)) << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x"
+                                            << ink.height() << " bounds " << bounds.x() << "," << bounds.y() << " "
+                                            << bounds.width() << "x" << bounds.height();
+          ++checked;
+        }
+      }
+    }
+  }
+  // A bubble's picture can reach anywhere in the window.
+  const Bubble line{QStringLiteral("今天的海风有点咸咸的，适合发呆"), NOW + 3.0, NOW - 1.0, false};
+  EXPECT_EQ(renderer.painted_bounds(QSize(WIDTH, HEIGHT), PlayerSnapshot{}, line, NOW), QRect(0, 0, WIDTH, HEIGHT));
 }
 
 }  // namespace
