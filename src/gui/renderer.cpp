@@ -52,6 +52,62 @@ QSizeF frame_size(const RenderLayer& layer) {
   return QSizeF(layer.frame->size);
 }
 
+// Slow motion is posed on a grid of the clip's time: a breath or a slow sway
+// then moves every edge of the outline at once, a pixel or less a step,
+// rather than each edge at its own half-pixel crossing (for a breath, three
+// times the paints for the same look). Motion that moves any part of the
+// picture a pixel or more within a step is posed at its exact time.
+constexpr double POSE_STEP_SECONDS = 0.08;
+
+double pose_time(const PlayerSnapshot& snapshot) {
+  const double t = snapshot.elapsed_seconds;
+  if (!std::isfinite(t) || !snapshot.current) {
+    return t;
+  }
+  const QSizeF frame = frame_size(*snapshot.current);
+  const double radius = std::max(frame.width(), frame.height()) / 2.0;
+  const double start = std::floor(t / POSE_STEP_SECONDS) * POSE_STEP_SECONDS;
+  const EffectPose first = animation::pose_for(snapshot.effect, start);
+  for (const double later : {start + POSE_STEP_SECONDS / 2.0, start + POSE_STEP_SECONDS}) {
+    const EffectPose pose = animation::pose_for(snapshot.effect, later);
+    const double reach = std::max({std::abs(pose.offset_x - first.offset_x), std::abs(pose.offset_y - first.offset_y),
+                                   std::abs(pose.scale_x - first.scale_x) * frame.width(),
+                                   std::abs(pose.scale_y - first.scale_y) * frame.height(),
+                                   std::abs(pose.rotation_degrees - first.rotation_degrees) * radius *
+                                       std::numbers::pi / 180.0,
+                                   std::abs(pose.shadow_scale - first.shadow_scale) * frame.width()});
+    const double shade = std::abs(pose.shadow_opacity - first.shadow_opacity) * SHADOW_CORE_ALPHA;
+    if (reach >= 1.0 || shade >= 4.0 || pose.decoration != first.decoration) {
+      return t;
+    }
+  }
+  return start;
+}
+
+// The step of a decoration's own motion, as draw_decoration moves it; the
+// still ones have one.
+long decoration_phase(const std::string& kind, double e) {
+  if (!std::isfinite(e)) {
+    return 0;
+  }
+  if (kind == "crumb") {
+    return std::lround(std::fmod(std::floor(e * 8.0), 3.0));
+  }
+  if (kind == "sleep") {
+    return std::lround(std::sin(2.0 * e) * 2.0 * 2.0);  // half pixels of drift
+  }
+  if (kind == "dizzy") {
+    return std::lround(e * 25.0);  // turning sparkles: a step each tick
+  }
+  return 0;
+}
+
+// Crumbs jump by three pixels and dizzy sparkles turn quickly: they keep the
+// clip's exact time; the slow drift of sleep follows the pose.
+double decoration_time(const std::string& kind, double exact, double posed) {
+  return kind == "crumb" || kind == "dizzy" ? exact : posed;
+}
+
 bool anchored_in_slot(const std::string& kind) {
   return kind == "drag" || kind == "seat" || kind == "sleep";
 }
@@ -314,9 +370,8 @@ void PetRenderer::paint(QPainter& painter, QSize size, const PlayerSnapshot& sna
     return;
   }
   const RenderLayer& current = *snapshot.current;
-  const EffectPose pose = reduced_motion_
-                              ? EffectPose{}
-                              : animation::pose_for(snapshot.effect, snapshot.elapsed_seconds);
+  const double t = pose_time(snapshot);
+  const EffectPose pose = reduced_motion_ ? EffectPose{} : animation::pose_for(snapshot.effect, t);
   const QPointF floor = floor_point(size);
   const QPointF at = anchor_point(current, size);
 
@@ -328,7 +383,7 @@ void PetRenderer::paint(QPainter& painter, QSize size, const PlayerSnapshot& sna
   draw_layer(painter, *sprites_, current, at, pose, snapshot.current_opacity);
   if (!reduced_motion_ && pose.decoration) {
     draw_decoration(painter, *pose.decoration, at, frame_size(current), current.anchor,
-                    snapshot.elapsed_seconds);
+                    decoration_time(*pose.decoration, snapshot.elapsed_seconds, t));
   }
 }
 
@@ -355,9 +410,8 @@ PetRenderer::RenderKey PetRenderer::render_key(QSize size, const PlayerSnapshot&
     return key;
   }
   const RenderLayer& current = *snapshot.current;
-  const EffectPose pose = reduced_motion_
-                              ? EffectPose{}
-                              : animation::pose_for(snapshot.effect, snapshot.elapsed_seconds);
+  const double t = pose_time(snapshot);
+  const EffectPose pose = reduced_motion_ ? EffectPose{} : animation::pose_for(snapshot.effect, t);
   const QSizeF frame = frame_size(current);
   key.current_frame = current.frame.get();
   key.mirrored = current.mirrored;
@@ -380,9 +434,8 @@ PetRenderer::RenderKey PetRenderer::render_key(QSize size, const PlayerSnapshot&
   };
   if (!reduced_motion_ && pose.decoration) {
     key.decoration = *pose.decoration;
-    // Decorations move with the clip's time; 25 steps a second follow them
-    // to within a pixel.
-    key.decoration_step = std::lround(snapshot.elapsed_seconds * 25.0);
+    key.decoration_step =
+        decoration_phase(key.decoration, decoration_time(key.decoration, snapshot.elapsed_seconds, t));
   }
   return key;
 }
@@ -398,9 +451,7 @@ QRect PetRenderer::painted_bounds(QSize size, const PlayerSnapshot& snapshot, co
     return bounds;
   }
   const RenderLayer& current = *snapshot.current;
-  const EffectPose pose = reduced_motion_
-                              ? EffectPose{}
-                              : animation::pose_for(snapshot.effect, snapshot.elapsed_seconds);
+  const EffectPose pose = reduced_motion_ ? EffectPose{} : animation::pose_for(snapshot.effect, pose_time(snapshot));
   const QPointF at = anchor_point(current, size);
   bounds |= shadow_bounds(floor_point(size), frame_size(current), pose);
   if (snapshot.previous && snapshot.previous_opacity > 0.0) {

@@ -26,11 +26,13 @@ void draw_in_bands(QPainter& painter, const QRect& bounds, int band_rows, const 
 // Ready-to-blit images for the renderer: sprite frames scaled (smoothly, once)
 // to the size a pose shows them at, mirrored and shifted by the pose's
 // half-pixel remainder, and the ground shadow of a size and opacity. A paint
-// then copies them without a transform. The pose moves on a half-pixel grid,
-// so few entries are in use at a time; the oldest go beyond `capacity`.
+// then copies them without a transform. A moving pose needs a new image at
+// almost every paint, so the cache holds only what one picture reuses (the
+// input shape's measure and the paint, both layers of a blend, a still pose);
+// the oldest go beyond `capacity`.
 class SpriteCache final {
  public:
-  static constexpr std::size_t DEFAULT_CAPACITY = 12;
+  static constexpr std::size_t DEFAULT_CAPACITY = 4;
   // Shadows change far less often than sprites (a breath rescales every
   // sprite, never the shadow), so they keep entries of their own that a run
   // of new sprites does not push out.

@@ -128,10 +128,11 @@ TEST_F(NextVisibleChange, BreathingWaitsLongestAtItsTurns) {
   const std::optional<double> turn = change_at(renderer_, clip, std::numbers::pi / 4.7 - 0.05);
   ASSERT_TRUE(steep);
   ASSERT_TRUE(turn);
-  // 238 px tall: half a pixel of height every 0.04 s at the steepest, and
-  // 0.18 s from just before the turn to the first step after it.
-  EXPECT_NEAR(*steep, 0.04, 1e-9);
-  EXPECT_NEAR(*turn, 0.18, 1e-9);
+  // 238 px tall: the slow breath is posed every 0.08 s, so at the steepest
+  // the next step (at 0.08 s) shows at the frame at 0.09 s; from just before
+  // the turn, the first step that moves an edge by half a pixel is 0.2 s on.
+  EXPECT_NEAR(*steep, 0.08, 1e-9);
+  EXPECT_NEAR(*turn, 0.2, 1e-9);
 }
 
 TEST_F(NextVisibleChange, SteadyBubbleChangesWhenItStartsFadingOrGoes) {

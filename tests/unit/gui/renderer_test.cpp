@@ -2,6 +2,7 @@
 
 #include <array>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "unit/gui/render_fixtures.h"
@@ -182,7 +183,7 @@ TEST_F(RendererTest, SpriteOnAHalfPixelIsCopiedAsADirectPaintWouldPlaceIt) {
   const std::array cases{
       Case{"as drawn", false, "none", 0.0, 0, 255},
       Case{"mirrored", true, "none", 0.0, 128, 128},
-      Case{"breathing by a hair", false, "breath", 1e-4, 128, 128},
+      Case{"breathing by a hair", false, "breath", 0.0801, 128, 128},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -370,6 +371,48 @@ TEST(RenderKey, EqualOnlyWhileThePictureStaysTheSame) {
   const Bubble line{QStringLiteral("你好"), NOW + 3.0, NOW - 1.0, false};
   EXPECT_NE(renderer.render_key(size, still, none, NOW), renderer.render_key(size, still, line, NOW));
   EXPECT_NE(renderer.render_key(size, still, line, NOW), renderer.render_key(size, still, line, NOW + 2.9));
+}
+
+// Distinct pictures a clip of `effect` shows over `seconds` at 20 ms ticks.
+int pictures_over(const PetRenderer& renderer, const char* effect, double seconds, QSize frame = QSize(100, 200)) {
+  animation::PlayerSnapshot snapshot = snapshot_of(layer_of(solid(frame.width(), frame.height(), Qt::red)), effect);
+  int pictures = 0;
+  std::optional<PetRenderer::RenderKey> last;
+  for (int tick = 0; tick * 0.02 < seconds; ++tick) {
+    snapshot.elapsed_seconds = tick * 0.02;
+    PetRenderer::RenderKey key = renderer.render_key(QSize(160, 300), snapshot, Bubble{}, NOW);
+    if (!last || *last != key) {
+      ++pictures;
+      last = std::move(key);
+    }
+  }
+  return pictures;
+}
+
+// Slow motion moves every edge at once, at most every 80 ms; quick motion
+// keeps its exact time, and a still decoration adds no pictures of its own.
+TEST(RenderKey, SlowMotionMovesEveryEdgeAtOnceQuickMotionKeepsItsTime) {
+  const PetRenderer renderer(66, 4, [] { return NOW; });
+  struct Case {
+    const char* effect;
+    int at_least;  // pictures over 4 s
+    int at_most;
+  };
+  const std::array cases{
+      Case{"breath", 20, 51},             // before: an edge crossed half a pixel 20-odd times a second
+      Case{"think", 20, 51},              // a slow sway under a still thought bubble: was 25 a second
+      Case{"sleep", 4, 51},
+      Case{"walk_placeholder", 150, 200},  // a hop every half second: every tick
+      Case{"dizzy", 150, 200},             // the sparkles turn every tick
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.effect);
+    const int pictures = pictures_over(renderer, c.effect, 4.0);
+    EXPECT_GE(pictures, c.at_least);
+    EXPECT_LE(pictures, c.at_most);
+  }
+  // A large frame breathes further, yet still on the same grid.
+  EXPECT_LE(pictures_over(renderer, "breath", 4.0, QSize(306, 306)), 51);
 }
 
 TEST(RenderKey, ReducedMotionIgnoresTheProceduralPose) {

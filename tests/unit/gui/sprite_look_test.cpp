@@ -116,12 +116,12 @@ TEST(SpriteLook, ReadyScaledSpritesPaintWhatADirectSmoothTransformPaints) {
     bool mirrored;
   };
   const std::array cases{
-      Case{"breathing in", "idle_front", 238, 0, "breath", 0.3, false},
-      Case{"breathing at its top", "idle_front", 238, 3, "breath", 0.67, false},
-      Case{"breathing out", "idle_front", 238, 7, "breath", 1.9, false},
-      Case{"small size", "idle_front", 187, 5, "breath", 0.5, false},
-      Case{"large size", "idle_front", 306, 9, "breath", 1.1, false},
-      Case{"a blink", "blink", 238, 1, "micro_idle", 0.2, false},
+      Case{"breathing in", "idle_front", 238, 0, "breath", 0.3201, false},
+      Case{"breathing at its top", "idle_front", 238, 3, "breath", 0.6401, false},
+      Case{"breathing out", "idle_front", 238, 7, "breath", 1.9201, false},
+      Case{"small size", "idle_front", 187, 5, "breath", 0.4801, false},
+      Case{"large size", "idle_front", 306, 9, "breath", 1.1201, false},
+      Case{"a blink", "blink", 238, 1, "micro_idle", 0.1601, false},
       Case{"walking, mirrored", "walk_side_left", 238, 2, "walk_frames", 0.13, true},
       Case{"walking, unscaled on a half pixel", "walk_side_left", 238, 6, "walk_frames", 0.74, false},
       Case{"landing squash", "landing", 238, 0, "landing", 0.03, false},
@@ -191,11 +191,11 @@ TEST(SpriteLook, TurnedSpritesPaintWhatAnAntialiasedTransformPaints) {
     double elapsed;
   };
   const std::array cases{
-      Case{"thinking, tilted left", "idle_think", 238, 0, "think", 2.1},
-      Case{"thinking, tilted right", "idle_think", 238, 4, "think", 0.7},
+      Case{"thinking, tilted left", "idle_think", 238, 0, "think", 2.0801},
+      Case{"thinking, tilted right", "idle_think", 238, 4, "think", 0.7201},
       Case{"walking with a tilt", "walk_side_left", 238, 3, "walk_placeholder", 0.13},
-      Case{"sweeping, large size", "sweeping", 306, 5, "sweep", 0.3},
-      Case{"small size", "idle_think", 187, 2, "think", 0.7},
+      Case{"sweeping, large size", "sweeping", 306, 5, "sweep", 0.3201},
+      Case{"small size", "idle_think", 187, 2, "think", 0.7201},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -135,9 +135,11 @@ TEST_F(WindowPacingTest, IdlePetWaitsYetPaintsEveryPictureOfTheTickCadenceAtItsF
     std::size_t most_pictures;
   };
   // Under reduced motion only the clip's drawings change the picture (and
-  // the line going): 18 of them in 4.5 s, 240 ms apart.
+  // the line going): 18 of them in 4.5 s, 240 ms apart. With full motion the
+  // slow breath is posed every 80 ms, on the drawings' own grid: at most 57
+  // pictures, fewer where the breath turns.
   const std::array cases{
-      Case{"full motion", false, false, 60, 1000},
+      Case{"full motion", false, false, 40, 57},
       Case{"reduced motion", true, false, 18, 20},
       Case{"a line in the bubble", false, true, 60, 1000},
       Case{"a line under reduced motion", true, true, 18, 21},
