@@ -16,8 +16,10 @@ namespace nuobobo::animation {
 // QPixmaps.
 class FrameCache final {
  public:
-  // Enough for the clips of one size that play within a few seconds.
-  static constexpr std::size_t DEFAULT_BUDGET_BYTES = 8u * 1024u * 1024u;
+  // The idle loop and a blink at the middle size (22 frames of 238 px),
+  // the idle loop at the largest; a glance or a thought pushes out frames
+  // that take a third of a millisecond each to decode again.
+  static constexpr std::size_t DEFAULT_BUDGET_BYTES = 5u * 1024u * 1024u;
 
   explicit FrameCache(std::size_t budget_bytes = DEFAULT_BUDGET_BYTES);
 
