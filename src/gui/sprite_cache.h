@@ -33,10 +33,12 @@ void draw_in_bands(QPainter& painter, const QRect& bounds, int band_rows, const 
 class SpriteCache final {
  public:
   static constexpr std::size_t DEFAULT_CAPACITY = 4;
-  // Shadows change far less often than sprites (a breath rescales every
-  // sprite, never the shadow), so they keep entries of their own that a run
-  // of new sprites does not push out.
-  static constexpr std::size_t SHADOW_CAPACITY = 4;
+  // Shadows keep entries of their own that a run of new sprites does not
+  // push out. They are small (a few kilobytes) and few: a walk's shadow
+  // swings through some twenty widths, a breath leaves it alone. Kept, a
+  // shadow is never drawn again, and its antialiased ellipses are the one
+  // fill Qt still hands to its thread pool.
+  static constexpr std::size_t SHADOW_CAPACITY = 32;
 
   explicit SpriteCache(std::size_t capacity = DEFAULT_CAPACITY) : capacity_(capacity) {}
 
