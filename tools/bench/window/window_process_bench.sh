@@ -17,14 +17,16 @@
 #     --settle S        seconds after the first paint before measuring (8: the
 #                       start-up line has been said and its bubble is gone)
 #     --sizes "..."     size levels (0.55 0.7 0.9)
-#     --scenarios "..." idle, walk, talk (all three)
+#     --scenarios "..." idle, wander, walk, talk (idle walk talk)
 #
 # BUILD_DIR holds src/nuobobo built with -DNUOBOBO_TEST_HOOKS=ON (first paint,
 # paint count, activities held off, talking); the first one also holds
 # tools/bench/window/nuobobo_bare_window. A build without a hook reads "n/a"
 # for that figure; one that cannot talk on request is not run for "talk".
-#   idle:  the default settings; the pet's own activities are held off for
-#          the run, its blinks and glances are not.
+#   idle:  mode "still": the pet breathes, blinks and glances, and does not
+#          walk; its own activities are held off for the run.
+#   wander: the default settings (mode "wander"): as idle, with the short
+#          walks the pet takes by itself now and then.
 #   walk:  mode "follow" while xdotool moves the pointer between the left and
 #          right of the screen every 6 s, well above the pet.
 #   talk:  the pet says a line every 6 s (NUOBOBO_TEST_SAY_EVERY_MS).
@@ -138,7 +140,8 @@ measure_once() {
       --first-paint-file "$work/first_paint" --paint-count-file "$work/paints" \
       --quit-after-ms "$lifetime_ms" >/dev/null 2>&1 &
   else
-    local mode=wander say=
+    local mode=still say=
+    [[ $scenario == wander ]] && mode=wander
     [[ $scenario == walk ]] && mode=follow
     [[ $scenario == talk ]] && say=6000
     printf '{"size": %s, "mode": "%s"}' "$size" "$mode" >"$work/config.json"
