@@ -26,7 +26,6 @@ using animation::PlayerSnapshot;
 using animation::RenderLayer;
 
 constexpr double FLOOR_LIFT = 7.0;
-constexpr int TURNED_BAND_ROWS = 64;
 // The shadow's size as a share of the frame's, and the alpha of its two layers
 // per unit of the pose's shadow opacity: at the default 0.22 a faint halo of
 // 10 and a core of 66. Wide enough to show past the body's rounded bottom and
@@ -84,6 +83,10 @@ double pose_time(const PlayerSnapshot& snapshot) {
   return start;
 }
 
+// Crumbs step eight times a second through three heights; fmod keeps any
+// time in range.
+double crumb_step(double e) { return std::isfinite(e) ? std::fmod(std::floor(e * 8.0), 3.0) : 0.0; }
+
 // The step of a decoration's own motion, as draw_decoration moves it; the
 // still ones have one.
 long decoration_phase(const std::string& kind, double e) {
@@ -91,7 +94,7 @@ long decoration_phase(const std::string& kind, double e) {
     return 0;
   }
   if (kind == "crumb") {
-    return std::lround(std::fmod(std::floor(e * 8.0), 3.0));
+    return std::lround(crumb_step(e));
   }
   if (kind == "sleep") {
     return std::lround(std::sin(2.0 * e) * 2.0 * 2.0);  // half pixels of drift
@@ -134,6 +137,17 @@ SpritePlacement place_sprite(QSizeF size, const animation::Anchor& anchor, bool 
   return {std::lround(2.0 * left), std::lround(2.0 * top), false};
 }
 
+// Frame coordinates to window coordinates: the frame's anchor at `at`, moved,
+// turned, mirrored and scaled by the pose.
+QTransform layer_transform(const RenderLayer& layer, QSizeF size, QPointF at, const EffectPose& pose) {
+  QTransform transform;
+  transform.translate(at.x() + pose.offset_x, at.y() + pose.offset_y);
+  transform.rotate(pose.rotation_degrees);
+  transform.scale(layer.mirrored ? -pose.scale_x : pose.scale_x, pose.scale_y);
+  transform.translate(-size.width() * layer.anchor.x, -size.height() * layer.anchor.y);
+  return transform;
+}
+
 QImage with_clear_border(const QPixmap& pixmap) {
   QImage image(pixmap.width() + 2, pixmap.height() + 2, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
@@ -149,16 +163,12 @@ QRect layer_bounds(const RenderLayer& layer, QPointF at, const EffectPose& pose)
     return {};
   }
   const QSizeF size = frame_size(layer);
-  const double ax = size.width() * layer.anchor.x;
-  const double ay = size.height() * layer.anchor.y;
-  QTransform transform;
-  transform.translate(at.x() + pose.offset_x, at.y() + pose.offset_y);
-  transform.rotate(pose.rotation_degrees);
-  transform.scale(layer.mirrored ? -pose.scale_x : pose.scale_x, pose.scale_y);
-  transform.translate(-ax, -ay);
   // Two pixels beyond the exact box hold the half-pixel grid, the clear
   // border of a turned frame and the smooth sampling's reach.
-  return transform.mapRect(QRectF(QPointF(0.0, 0.0), size)).toAlignedRect().adjusted(-2, -2, 2, 2);
+  return layer_transform(layer, size, at, pose)
+      .mapRect(QRectF(QPointF(0.0, 0.0), size))
+      .toAlignedRect()
+      .adjusted(-2, -2, 2, 2);
 }
 
 void draw_layer(QPainter& painter, SpriteCache& cache, const RenderLayer& layer, QPointF at,
@@ -171,8 +181,6 @@ void draw_layer(QPainter& painter, SpriteCache& cache, const RenderLayer& layer,
     return;
   }
   const QSizeF size = pixmap.deviceIndependentSize();
-  const double ax = size.width() * layer.anchor.x;
-  const double ay = size.height() * layer.anchor.y;
   painter.save();
   painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
   const double radius = std::max(size.width(), size.height()) / 2.0;
@@ -203,14 +211,10 @@ void draw_layer(QPainter& painter, SpriteCache& cache, const RenderLayer& layer,
     const QImage image = with_clear_border(pixmap);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    QTransform transform;
-    transform.translate(at.x() + pose.offset_x, at.y() + pose.offset_y);
-    transform.rotate(pose.rotation_degrees);
-    transform.scale(layer.mirrored ? -pose.scale_x : pose.scale_x, pose.scale_y);
-    transform.translate(-ax - 1.0, -ay - 1.0);
+    const QTransform transform = QTransform::fromTranslate(-1.0, -1.0) * layer_transform(layer, size, at, pose);
     const QRect bounds = transform.mapRect(QRectF(image.rect())).toAlignedRect().adjusted(-1, -1, 1, 1);
     painter.setWorldTransform(transform, true);
-    draw_in_bands(painter, bounds, TURNED_BAND_ROWS, [&] { painter.drawImage(QPointF(0.0, 0.0), image); });
+    draw_in_bands(painter, bounds, ONE_SPAN_BAND_ROWS, [&] { painter.drawImage(QPointF(0.0, 0.0), image); });
   }
   painter.restore();
 }
@@ -284,8 +288,7 @@ void draw_decoration(QPainter& painter, const std::string& kind, QPointF a, QSiz
   } else if (kind == "crumb") {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(246, 186, 93, 205));
-    // Eight steps a second through three heights; fmod keeps any time in range.
-    const double step = std::isfinite(e) ? std::fmod(std::floor(e * 8.0), 3.0) : 0.0;
+    const double step = crumb_step(e);
     for (int i = 0; i < 3; ++i) {
       const double level = std::fmod(step + i + 3.0, 3.0);
       painter.drawEllipse(QRectF(a.x() + 6.0 + 4.0 * i, a.y() - 35.0 + 3.0 * level, 2.8, 2.8));

@@ -14,7 +14,6 @@ namespace nuobobo::gui {
 namespace {
 
 constexpr QColor SHADOW_COLOR{10, 48, 87};
-constexpr int SCALE_BAND_ROWS = 64;
 
 QImage transparent_image(int width, int height) {
   QImage image(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
@@ -139,7 +138,7 @@ QImage SpriteCache::sprite(const QString& identity, const QPixmap& frame, long w
     transform.scale((mirrored ? -w : w) / frame.width(), h / frame.height());
     painter.setTransform(transform);
     // A scaled image fills one span a row.
-    draw_in_bands(painter, image.rect(), SCALE_BAND_ROWS, [&] { painter.drawPixmap(QPointF(0.0, 0.0), frame); });
+    draw_in_bands(painter, image.rect(), ONE_SPAN_BAND_ROWS, [&] { painter.drawPixmap(QPointF(0.0, 0.0), frame); });
   }
   return insert(sprites_, capacity_, std::move(key), std::move(image));
 }
@@ -149,7 +148,6 @@ QImage SpriteCache::shadow(long width, long height, int halo_alpha, int core_alp
   if (QImage* found = find(shadows_, key)) {
     return *found;
   }
-  ++shadow_misses_;
   const double w = width / 2.0;
   const double h = height / 2.0;
   // The halo reaches a pixel beyond the core on each side and two below.

@@ -22,6 +22,9 @@ namespace nuobobo::gui {
 // own fill with fewer spans: pixel for pixel the picture of a single fill.
 // With a device that scales (a high-DPI screen) it runs once, unclipped.
 void draw_in_bands(QPainter& painter, const QRect& bounds, int band_rows, const std::function<void()>& draw);
+// Bands for a fill of one span a row (a scaled image, or a turned one drawn
+// without antialiasing).
+inline constexpr int ONE_SPAN_BAND_ROWS = 64;
 
 // Ready-to-blit images for the renderer: sprite frames scaled (smoothly, once)
 // to the size a pose shows them at, mirrored and shifted by the pose's
@@ -55,7 +58,6 @@ class SpriteCache final {
 
   std::size_t size() const { return sprites_.size() + shadows_.size(); }
   std::size_t misses() const { return misses_; }
-  std::size_t shadow_misses() const { return shadow_misses_; }
 
  private:
   using Key = std::tuple<QString, qint64, long, long, bool, int, int, int>;
@@ -69,7 +71,6 @@ class SpriteCache final {
 
   std::size_t capacity_;
   std::size_t misses_ = 0;
-  std::size_t shadow_misses_ = 0;
   Entries sprites_;
   Entries shadows_;
 };

@@ -461,14 +461,16 @@ void PetWindow::tick() {
 
 void PetWindow::_request_repaint() {
   _wake_frame_loop();
-  PetRenderer::RenderKey key = renderer_->render_key(*this, player_->snapshot(), bubble_);
+  const animation::PlayerSnapshot snapshot = player_->snapshot();
+  const double now = clock_();
+  PetRenderer::RenderKey key = renderer_->render_key(size(), snapshot, bubble_, now);
   if (_painted_key && *_painted_key == key) {
     return;
   }
   _painted_key = std::move(key);
   // What the last paint inked and what this one will: every pixel that can
   // differ. (Qt repaints all of an exposed or resized window by itself.)
-  const QRect bounds = renderer_->painted_bounds(size(), player_->snapshot(), bubble_, clock_());
+  const QRect bounds = renderer_->painted_bounds(size(), snapshot, bubble_, now);
   update(_painted_window_size == size() ? _painted_area.united(bounds) : rect());
   _painted_area = bounds;
   _painted_window_size = size();

@@ -105,56 +105,65 @@ Difference compare(const QImage& a, const QImage& b) {
   return d;
 }
 
+// A shipped frame in a pose: what the renderer paints of it, and of a clear
+// frame of its size (the shadow and decoration alone), so that the two
+// pictures differ by the sprite only.
+struct LookCase final {
+  const char* name;
+  const char* asset;
+  int height;
+  int index;
+  const char* effect;
+  double elapsed;
+  bool mirrored = false;
+};
+const Anchor GROUND{"ground", 0.5, 0.985};
+
+struct Painted final {
+  QImage sprite;
+  QImage without_sprite;
+};
+
+Painted paint_shipped(const LookCase& c, const QPixmap& frame) {
+  const auto snapshot_of_frame = [&](const QPixmap& pixmap) {
+    auto layer = layer_of(pixmap, GROUND, c.mirrored);
+    layer.frame = animation::in_memory_frame(QString::fromUtf8(c.asset) + QString::number(c.index), pixmap);
+    return snapshot_of(layer, c.effect, c.elapsed);
+  };
+  Painted painted{blank(), blank()};
+  PetRenderer(66, 4, [] { return 0.0; }).paint(painted.sprite, snapshot_of_frame(frame), Bubble{});
+  PetRenderer(66, 4, [] { return 0.0; })
+      .paint(painted.without_sprite, snapshot_of_frame(clear_frame(frame.width(), frame.height())), Bubble{});
+  return painted;
+}
+
 TEST(SpriteLook, ReadyScaledSpritesPaintWhatADirectSmoothTransformPaints) {
-  struct Case {
-    const char* name;
-    const char* asset;
-    int height;
-    int index;
-    const char* effect;
-    double elapsed;
-    bool mirrored;
-  };
   const std::array cases{
-      Case{"breathing in", "idle_front", 238, 0, "breath", 0.3201, false},
-      Case{"breathing at its top", "idle_front", 238, 3, "breath", 0.6401, false},
-      Case{"breathing out", "idle_front", 238, 7, "breath", 1.9201, false},
-      Case{"small size", "idle_front", 187, 5, "breath", 0.4801, false},
-      Case{"large size", "idle_front", 306, 9, "breath", 1.1201, false},
-      Case{"a blink", "blink", 238, 1, "micro_idle", 0.1601, false},
-      Case{"walking, mirrored", "walk_side_left", 238, 2, "walk_frames", 0.13, true},
-      Case{"walking, unscaled on a half pixel", "walk_side_left", 238, 6, "walk_frames", 0.74, false},
-      Case{"landing squash", "landing", 238, 0, "landing", 0.03, false},
-      Case{"a happy hop", "happy", 238, 2, "bounce", 0.2, false},
+      LookCase{"breathing in", "idle_front", 238, 0, "breath", 0.3201, false},
+      LookCase{"breathing at its top", "idle_front", 238, 3, "breath", 0.6401, false},
+      LookCase{"breathing out", "idle_front", 238, 7, "breath", 1.9201, false},
+      LookCase{"small size", "idle_front", 187, 5, "breath", 0.4801, false},
+      LookCase{"large size", "idle_front", 306, 9, "breath", 1.1201, false},
+      LookCase{"a blink", "blink", 238, 1, "micro_idle", 0.1601, false},
+      LookCase{"walking, mirrored", "walk_side_left", 238, 2, "walk_frames", 0.13, true},
+      LookCase{"walking, unscaled on a half pixel", "walk_side_left", 238, 6, "walk_frames", 0.74, false},
+      LookCase{"landing squash", "landing", 238, 0, "landing", 0.03, false},
+      LookCase{"a happy hop", "happy", 238, 2, "bounce", 0.2, false},
   };
-  for (const Case& c : cases) {
+  for (const LookCase& c : cases) {
     SCOPED_TRACE(c.name);
     const QPixmap frame = shipped_frame(c.asset, c.height, c.index);
     ASSERT_FALSE(frame.isNull());
-    const Anchor anchor{"ground", 0.5, 0.985};
     const EffectPose pose = animation::pose_for(c.effect, c.elapsed);
     ASSERT_EQ(pose.rotation_degrees, 0.0);  // upright: drawn from a ready image
-
-    // The shadow alone, from a clear frame of the same size: the pictures
-    // then differ by the sprite only.
-    const PetRenderer renderer(66, 4, [] { return 0.0; });
-    const auto snapshot_of_frame = [&](const QPixmap& pixmap) {
-      auto layer = layer_of(pixmap, anchor, c.mirrored);
-      layer.frame = animation::in_memory_frame(QString::fromUtf8(c.asset) + QString::number(c.index), pixmap);
-      return snapshot_of(layer, c.effect, c.elapsed);
-    };
-    QImage painted = blank();
-    renderer.paint(painted, snapshot_of_frame(frame), Bubble{});
-    QImage shadow = blank();
-    PetRenderer(66, 4, [] { return 0.0; })
-        .paint(shadow, snapshot_of_frame(clear_frame(frame.width(), frame.height())), Bubble{});
+    const auto [painted, shadow] = paint_shipped(c, frame);
 
     // On the grid: the same picture, to a level or two of rounding. (A frame
     // that is only moved is copied to whole pixels, as a direct paint copies
     // it, and compares with the exact pose below.)
     if (pose.scale_x != 1.0 || pose.scale_y != 1.0 || c.mirrored) {
       QImage on_grid = shadow;
-      draw_direct(on_grid, frame, pose, c.mirrored, anchor, true);
+      draw_direct(on_grid, frame, pose, c.mirrored, GROUND, true);
       const Difference grid = compare(painted, on_grid);
       EXPECT_LE(grid.largest, 2);
       EXPECT_LT(grid.mean, 0.01);
@@ -165,7 +174,7 @@ TEST(SpriteLook, ReadyScaledSpritesPaintWhatADirectSmoothTransformPaints) {
     // pixel would be twice that and more) and the picture by a few levels on
     // average; a frame that is only moved lands where a direct paint puts it.
     QImage exact = shadow;
-    draw_direct(exact, frame, pose, c.mirrored, anchor, false);
+    draw_direct(exact, frame, pose, c.mirrored, GROUND, false);
     const Difference moved = compare(painted, exact);
     EXPECT_LE(moved.largest, 110);
     EXPECT_LT(moved.mean, 4.0);
@@ -182,39 +191,20 @@ TEST(SpriteLook, ReadyScaledSpritesPaintWhatADirectSmoothTransformPaints) {
 // differ, and by a few levels. (The decorations are painted over the sprite,
 // so the cases are poses whose decoration stays clear of the body.)
 TEST(SpriteLook, TurnedSpritesPaintWhatAnAntialiasedTransformPaints) {
-  struct Case {
-    const char* name;
-    const char* asset;
-    int height;
-    int index;
-    const char* effect;
-    double elapsed;
-  };
   const std::array cases{
-      Case{"thinking, tilted left", "idle_think", 238, 0, "think", 2.0801},
-      Case{"thinking, tilted right", "idle_think", 238, 4, "think", 0.7201},
-      Case{"walking with a tilt", "walk_side_left", 238, 3, "walk_placeholder", 0.13},
-      Case{"sweeping, large size", "sweeping", 306, 5, "sweep", 0.3201},
-      Case{"small size", "idle_think", 187, 2, "think", 0.7201},
+      LookCase{"thinking, tilted left", "idle_think", 238, 0, "think", 2.0801},
+      LookCase{"thinking, tilted right", "idle_think", 238, 4, "think", 0.7201},
+      LookCase{"walking with a tilt", "walk_side_left", 238, 3, "walk_placeholder", 0.13},
+      LookCase{"sweeping, large size", "sweeping", 306, 5, "sweep", 0.3201},
+      LookCase{"small size", "idle_think", 187, 2, "think", 0.7201},
   };
-  for (const Case& c : cases) {
+  for (const LookCase& c : cases) {
     SCOPED_TRACE(c.name);
     const QPixmap frame = shipped_frame(c.asset, c.height, c.index);
     ASSERT_FALSE(frame.isNull());
-    const Anchor anchor{"ground", 0.5, 0.985};
     const EffectPose pose = animation::pose_for(c.effect, c.elapsed);
     ASSERT_GT(std::abs(pose.rotation_degrees), 0.5);
-
-    const auto snapshot_of_frame = [&](const QPixmap& pixmap) {
-      auto layer = layer_of(pixmap, anchor, false);
-      layer.frame = animation::in_memory_frame(QString::fromUtf8(c.asset) + QString::number(c.index), pixmap);
-      return snapshot_of(layer, c.effect, c.elapsed);
-    };
-    QImage painted = blank();
-    PetRenderer(66, 4, [] { return 0.0; }).paint(painted, snapshot_of_frame(frame), Bubble{});
-    QImage direct = blank();
-    PetRenderer(66, 4, [] { return 0.0; })
-        .paint(direct, snapshot_of_frame(clear_frame(frame.width(), frame.height())), Bubble{});
+    auto [painted, direct] = paint_shipped(c, frame);
     {
       QPainter p(&direct);
       p.setRenderHint(QPainter::Antialiasing, true);
@@ -222,7 +212,7 @@ TEST(SpriteLook, TurnedSpritesPaintWhatAnAntialiasedTransformPaints) {
       p.translate(W / 2.0 + pose.offset_x, FLOOR + pose.offset_y);
       p.rotate(pose.rotation_degrees);
       p.scale(pose.scale_x, pose.scale_y);
-      p.translate(-anchor.x * frame.width(), -anchor.y * frame.height());
+      p.translate(-GROUND.x * frame.width(), -GROUND.y * frame.height());
       p.drawPixmap(QPointF(0.0, 0.0), frame);
     }
     const Difference d = compare(painted, direct);
