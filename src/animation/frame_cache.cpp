@@ -1,6 +1,10 @@
 #include "animation/frame_cache.h"
 
 #include <algorithm>
+#include <utility>
+
+#include <QImage>
+#include <QImageReader>
 
 namespace nuobobo::animation {
 
@@ -11,11 +15,17 @@ QPixmap FrameCache::get(const QString& path) {
     entries_.splice(entries_.begin(), entries_, found.value());
     return entries_.front().pixmap;
   }
-  QPixmap pixmap;
   ++decodes_;
-  if (!pixmap.load(path)) {
+  // Read through QImageReader rather than QPixmap::load, which would also
+  // keep every frame in Qt's global pixmap cache (10 MB), beyond this
+  // cache's budget and its eviction. Converted in place to the format the
+  // raster engine draws from, the decoded pixels are the pixmap's own.
+  QImage image = QImageReader(path).read();
+  if (image.isNull()) {
     return {};
   }
+  image.convertTo(QImage::Format_ARGB32_Premultiplied);
+  const QPixmap pixmap = QPixmap::fromImage(std::move(image));
   put(path, pixmap);
   return pixmap;
 }

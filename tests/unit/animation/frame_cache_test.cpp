@@ -36,8 +36,11 @@ TEST(FrameCache, DecodesOnFirstUseAndDropsTheLeastRecentlyUsedBeyondItsBudget) {
   cache.get(b);
   EXPECT_EQ(cache.decodes(), 4u);
 
+  // Once the cache lets a frame go, nothing else keeps its pixels.
+  QPixmap held = cache.get(a);
   cache.clear();
   EXPECT_EQ(cache.used_bytes(), 0u);
+  EXPECT_TRUE(held.isDetached());
   EXPECT_TRUE(cache.get(QString::fromStdString((dir / "missing.png").string())).isNull());
 }
 
