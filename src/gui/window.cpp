@@ -164,16 +164,15 @@ PetWindow::PetWindow(WindowPaths paths, settings::ConfigManager& config,
   installed_version_ = std::move(environment.updater.installed_version);
   packaged_ = environment.updater.packaged;
   _connect_update_service();
-  // The click and hold timers and the food panel.
+  // The click and hold timers.
   _build_gesture_parts();
 
-  // The control panel, then the tray.
+  // The tray (the panels are made when first opened).
   sprite_dir_ = std::move(environment.sprite_dir);
   message_boxes_ = environment.message_boxes ? std::move(environment.message_boxes) : qt_message_boxes();
   tray_available_ = environment.tray_available ? std::move(environment.tray_available)
                                                : std::function<bool()>(QSystemTrayIcon::isSystemTrayAvailable);
   autostart_command_ = std::move(environment.autostart_command);
-  _create_control_panel();
   _create_tray();
 
   // The awareness parts, their poll not yet started, and the surface poll's

@@ -359,7 +359,9 @@ class PetWindow final : public QWidget {
   // present position. Nothing without a press in progress.
   void _end_lost_press();
 
-  FoodPanel& food_panel() const { return *food_panel_; }
+  // Made at its first opening (as is the control panel): most runs never
+  // show either, and their widgets and style sheets are not kept for nothing.
+  FoodPanel& food_panel();
   QTimer& click_timer() const { return *_click_timer; }
   QTimer& hold_timer() const { return *_hold_timer; }
   const QString& pending_click_region() const { return _pending_click_region; }
@@ -373,16 +375,16 @@ class PetWindow final : public QWidget {
   static const QString AUTOSTART_UNAVAILABLE_TEXT;    // where no autostart exists
   static const QString FAILURE_PREFIX;                // "设置失败："
 
-  PetControlPanel& control_panel() const { return *control_panel_; }
+  PetControlPanel& control_panel();
   PetTray& tray() const { return *tray_; }
   // The tray menu's "检查更新", relabelled by the update flow.
   QAction* update_action() const;
   // Whether pointer input over the pet goes to the window beneath it now.
   bool click_through() const { return click_through_; }
 
-  // The control panel with its 21 callbacks; each one refreshes the panel
-  // afterwards, whatever its outcome, and reports a failure in a box titled
-  // after its setting.
+  // The control panel with its 21 callbacks, made and filled in on first
+  // use; each callback refreshes the panel afterwards, whatever its outcome,
+  // and reports a failure in a box titled after its setting.
   void _create_control_panel();
   // The tray icon and its menu, shown.
   void _create_tray();

@@ -66,11 +66,16 @@ void PetWindow::_build_gesture_parts() {
   _hold_timer->setSingleShot(true);
   _hold_timer->setInterval(HOLD_DELAY_MS);
   connect(_hold_timer, &QTimer::timeout, this, &PetWindow::_do_long_press_reaction);
+}
 
-  // The food panel opens beside the pet: activities wait while it is open,
-  // and it hides with the pet.
-  food_panel_ = std::make_unique<FoodPanel>([this](const QString& food) { on_food(food); });
-  _add_pet_panel(*food_panel_);
+FoodPanel& PetWindow::food_panel() {
+  if (!food_panel_) {
+    // The food panel opens beside the pet: activities wait while it is
+    // open, and it hides with the pet.
+    food_panel_ = std::make_unique<FoodPanel>([this](const QString& food) { on_food(food); });
+    _add_pet_panel(*food_panel_);
+  }
+  return *food_panel_;
 }
 
 pet::BodyBox PetWindow::_sprite_box() const {
@@ -197,7 +202,7 @@ void PetWindow::mouseDoubleClickEvent(QMouseEvent* event) {
   // press and does nothing.
   _click_timer->stop();
   _hold_timer->stop();
-  food_panel_->popup_at(x() + width() / 2.0, y() + BUBBLE_HEIGHT);
+  food_panel().popup_at(x() + width() / 2.0, y() + BUBBLE_HEIGHT);
   event->accept();
 }
 
@@ -360,7 +365,9 @@ void PetWindow::_do_long_press_reaction() {
 
 void PetWindow::on_food(const QString& /*food*/) {
   _interrupt_activity();
-  food_panel_->hide();
+  if (food_panel_) {
+    food_panel_->hide();
+  }
   pet_state_.feed();
   const double now = clock_();
   remember(_recent_feedings, now, FEEDINGS_KEPT);
@@ -374,7 +381,7 @@ void PetWindow::on_food(const QString& /*food*/) {
 
 void PetWindow::_open_food_panel() {
   _interrupt_activity();
-  food_panel_->popup_at(x() + width() / 2.0, y() + BUBBLE_HEIGHT);
+  food_panel().popup_at(x() + width() / 2.0, y() + BUBBLE_HEIGHT);
 }
 
 }  // namespace nuobobo::gui

@@ -111,6 +111,14 @@ void PetWindow::_create_control_panel() {
   _add_pet_panel(*control_panel_);
 }
 
+PetControlPanel& PetWindow::control_panel() {
+  if (!control_panel_) {
+    _create_control_panel();
+    _refresh_control_panel();
+  }
+  return *control_panel_;
+}
+
 void PetWindow::_create_tray() {
   PetTray::Actions actions{
       .toggle_visible = [this] { toggle_visible(); },
@@ -138,14 +146,14 @@ void PetWindow::_on_tray_activated(QSystemTrayIcon::ActivationReason reason) {
 void PetWindow::contextMenuEvent(QContextMenuEvent* event) {
   _interrupt_activity();
   _refresh_control_panel();
-  control_panel_->popup_near_pet(frameGeometry());
+  control_panel().popup_near_pet(frameGeometry());
   event->accept();
 }
 
 void PetWindow::_open_control_panel_from_tray() {
   _interrupt_activity();
   _refresh_control_panel();
-  control_panel_->popup_at(pos());
+  control_panel().popup_at(pos());
 }
 
 void PetWindow::_refresh_control_panel() {
@@ -392,7 +400,9 @@ void PetWindow::set_autostart(bool enabled) {
 }
 
 void PetWindow::_hide_from_panel() {
-  control_panel_->hide();
+  if (control_panel_) {
+    control_panel_->hide();
+  }
   _hide_by_user();
 }
 

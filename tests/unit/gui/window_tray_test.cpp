@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -222,6 +223,26 @@ TEST_F(TrayTest, RightClickInterruptsAndOpensThePanelBesideThePet) {
   EXPECT_TRUE(window.control_panel().isVisible());
   EXPECT_EQ(window.control_panel().anchor(), window.frameGeometry());
   EXPECT_EQ(window.control_panel().findChild<QLabel*>(QStringLiteral("stateLabel"))->text(), QStringLiteral("开心"));
+}
+
+TEST_F(TrayTest, PanelsAreMadeWhenFirstOpenedAndShowWhatChangedBefore) {
+  PetWindow& window = make_window(Json{{"mode", "follow"}});
+  const auto panels_made = [] {
+    int made = 0;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+      made += qobject_cast<const PetControlPanel*>(widget) != nullptr || qobject_cast<const FoodPanel*>(widget) != nullptr;
+    }
+    return made;
+  };
+  EXPECT_EQ(panels_made(), 0);
+  window.set_mode(QStringLiteral("still"));
+  window.on_food(QStringLiteral("fish"));  // fed without the panel: nothing to close
+  EXPECT_EQ(panels_made(), 0);
+
+  right_click();
+  ASSERT_TRUE(window.control_panel().isVisible());
+  EXPECT_TRUE(button("静止")->isChecked());
+  EXPECT_EQ(panels_made(), 1);
 }
 
 TEST_F(TrayTest, FromTheTrayThePanelOpensAtThePetAndTheHiddenPetStaysHidden) {
