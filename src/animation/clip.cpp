@@ -114,7 +114,8 @@ bool AnimationClip::operator==(const AnimationClip& other) const {
 }
 
 ClipFramePtr in_memory_frame(QString source, QPixmap pixmap) {
-  auto cache = std::make_shared<FrameCache>(std::numeric_limits<std::size_t>::max());
+  auto cache = std::make_shared<FrameCache>(std::numeric_limits<std::size_t>::max(),
+                                            std::numeric_limits<std::size_t>::max());
   cache->put(source, pixmap);
   const QSize size = pixmap.size();
   return std::make_shared<const ClipFrame>(ClipFrame{std::move(source), size, std::move(cache)});

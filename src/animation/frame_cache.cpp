@@ -8,7 +8,8 @@
 
 namespace nuobobo::animation {
 
-FrameCache::FrameCache(std::size_t budget_bytes) : budget_bytes_(budget_bytes) {}
+FrameCache::FrameCache(std::size_t budget_bytes, std::size_t max_frames)
+    : budget_bytes_(budget_bytes), max_frames_(std::max<std::size_t>(1, max_frames)) {}
 
 QPixmap FrameCache::get(const QString& path) {
   if (const auto found = index_.find(path); found != index_.end()) {
@@ -52,7 +53,7 @@ void FrameCache::clear() {
 
 void FrameCache::evict_beyond_budget() {
   // The frame just decoded stays even when it alone exceeds the budget.
-  while (used_bytes_ > budget_bytes_ && entries_.size() > 1) {
+  while ((used_bytes_ > budget_bytes_ || entries_.size() > max_frames_) && entries_.size() > 1) {
     const Entry& oldest = entries_.back();
     used_bytes_ -= oldest.bytes;
     index_.remove(oldest.path);

@@ -11,17 +11,20 @@
 namespace nuobobo::animation {
 
 // Decoded sprite frames by file path, decoded on first use and kept up to a
-// budget in bytes; beyond it the frames used longest ago are dropped (and
-// decoded again when they are shown again). GUI thread only: frames are
-// QPixmaps.
+// budget in bytes and a number of frames; beyond either the frames used
+// longest ago are dropped (and decoded again when they are shown again). GUI
+// thread only: frames are QPixmaps.
 class FrameCache final {
  public:
   // The idle loop and a blink at the middle size (22 frames of 238 px),
   // the idle loop at the largest; a glance or a thought pushes out frames
-  // that take a third of a millisecond each to decode again.
+  // that take about a millisecond each to decode again.
   static constexpr std::size_t DEFAULT_BUDGET_BYTES = 5u * 1024u * 1024u;
+  // At the smallest size the byte budget alone would keep some 36 frames:
+  // the idle loop and a blink are what is shown again and again.
+  static constexpr std::size_t DEFAULT_MAX_FRAMES = 22;
 
-  explicit FrameCache(std::size_t budget_bytes = DEFAULT_BUDGET_BYTES);
+  explicit FrameCache(std::size_t budget_bytes = DEFAULT_BUDGET_BYTES, std::size_t max_frames = DEFAULT_MAX_FRAMES);
 
   // The decoded frame; a null pixmap when the file cannot be decoded.
   QPixmap get(const QString& path);
@@ -35,6 +38,7 @@ class FrameCache final {
 
   std::size_t used_bytes() const { return used_bytes_; }
   std::size_t budget_bytes() const { return budget_bytes_; }
+  std::size_t frames() const { return entries_.size(); }
   std::size_t decodes() const { return decodes_; }
 
  private:
@@ -47,6 +51,7 @@ class FrameCache final {
   void evict_beyond_budget();
 
   std::size_t budget_bytes_;
+  std::size_t max_frames_;
   std::size_t used_bytes_ = 0;
   std::size_t decodes_ = 0;
   std::list<Entry> entries_;  // most recently used first

@@ -30,12 +30,12 @@ inline constexpr int ONE_SPAN_BAND_ROWS = 64;
 // to the size a pose shows them at, mirrored and shifted by the pose's
 // half-pixel remainder, and the ground shadow of a size and opacity. A paint
 // then copies them without a transform. A moving pose needs a new image at
-// almost every paint, so the cache holds only what one picture reuses (the
-// input shape's measure and the paint, both layers of a blend, a still pose);
-// the oldest go beyond `capacity`.
+// almost every paint, so the cache holds only what one picture reuses (both
+// layers of a blend, or a still pose that the paint and the input shape's
+// measure share); the oldest go beyond `capacity`.
 class SpriteCache final {
  public:
-  static constexpr std::size_t DEFAULT_CAPACITY = 4;
+  static constexpr std::size_t DEFAULT_CAPACITY = 2;
   // Shadows keep entries of their own that a run of new sprites does not
   // push out. They are small (a few kilobytes) and few: a walk's shadow
   // swings through some twenty widths, a breath leaves it alone. Kept, a

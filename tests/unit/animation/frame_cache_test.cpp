@@ -1,5 +1,7 @@
 #include "animation/frame_cache.h"
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -42,6 +44,22 @@ TEST(FrameCache, DecodesOnFirstUseAndDropsTheLeastRecentlyUsedBeyondItsBudget) {
   EXPECT_EQ(cache.used_bytes(), 0u);
   EXPECT_TRUE(held.isDetached());
   EXPECT_TRUE(cache.get(QString::fromStdString((dir / "missing.png").string())).isNull());
+}
+
+TEST(FrameCache, KeepsAtMostItsNumberOfFramesHoweverSmall) {
+  const testing::TempDir dir;
+  const std::array<QString, 3> paths{write_frame(dir, "a.png", 4, 4), write_frame(dir, "b.png", 4, 4),
+                                     write_frame(dir, "c.png", 4, 4)};
+  FrameCache cache(1'000'000, 2);
+  for (const QString& path : paths) {
+    cache.get(path);
+  }
+  EXPECT_EQ(cache.frames(), 2u);
+  cache.get(paths[1]);
+  cache.get(paths[2]);
+  EXPECT_EQ(cache.decodes(), 3u);  // the two latest stayed
+  cache.get(paths[0]);
+  EXPECT_EQ(cache.decodes(), 4u);
 }
 
 TEST(FrameCache, ShippedClipsKnowTheirSizesWithoutDecodingUntilShown) {
