@@ -1,6 +1,7 @@
 #include "animation/frame_cache.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include <QImage>
@@ -51,13 +52,22 @@ void FrameCache::clear() {
   used_bytes_ = 0;
 }
 
+void FrameCache::keep(const std::vector<QString>& paths) { kept_ = QSet<QString>(paths.begin(), paths.end()); }
+
 void FrameCache::evict_beyond_budget() {
-  // The frame just decoded stays even when it alone exceeds the budget.
+  // The frame just decoded (the first) stays even when it alone exceeds the
+  // budget.
   while ((used_bytes_ > budget_bytes_ || entries_.size() > max_frames_) && entries_.size() > 1) {
-    const Entry& oldest = entries_.back();
-    used_bytes_ -= oldest.bytes;
-    index_.remove(oldest.path);
-    entries_.pop_back();
+    auto victim = std::prev(entries_.end());
+    for (auto entry = victim; entry != entries_.begin(); --entry) {
+      if (!kept_.contains(entry->path)) {
+        victim = entry;
+        break;
+      }
+    }
+    used_bytes_ -= victim->bytes;
+    index_.remove(victim->path);
+    entries_.erase(victim);
   }
 }
 

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <list>
 #include <unordered_map>
+#include <vector>
 
 #include <QHash>
+#include <QSet>
 #include <QPixmap>
 #include <QString>
 
@@ -12,16 +14,18 @@ namespace nuobobo::animation {
 
 // Decoded sprite frames by file path, decoded on first use and kept up to a
 // budget in bytes and a number of frames; beyond either the frames used
-// longest ago are dropped (and decoded again when they are shown again). GUI
-// thread only: frames are QPixmaps.
+// longest ago are dropped (and decoded again when they are shown again).
+// Frames marked with `keep` (the loop the pet comes back to) go only when
+// nothing else is left to drop: a run of other frames, a glance or a
+// thought, does not push them out. GUI thread only: frames are QPixmaps.
 class FrameCache final {
  public:
-  // The idle loop and a blink at the middle size (22 frames of 238 px),
-  // the idle loop at the largest; a glance or a thought pushes out frames
-  // that take about a millisecond each to decode again.
-  static constexpr std::size_t DEFAULT_BUDGET_BYTES = 5u * 1024u * 1024u;
-  // At the smallest size the byte budget alone would keep some 36 frames:
-  // the idle loop and a blink are what is shown again and again.
+  // The idle loop and a blink, what is shown again and again, at every
+  // size (15 frames, 5.4 MiB at 306 px). With less, each blink at the
+  // largest size would push out idle frames, each about a millisecond to
+  // decode again.
+  static constexpr std::size_t DEFAULT_BUDGET_BYTES = 6u * 1024u * 1024u;
+  // Without it the byte budget would keep some 44 frames at the smallest size.
   static constexpr std::size_t DEFAULT_MAX_FRAMES = 22;
 
   explicit FrameCache(std::size_t budget_bytes = DEFAULT_BUDGET_BYTES, std::size_t max_frames = DEFAULT_MAX_FRAMES);
@@ -33,8 +37,11 @@ class FrameCache final {
   // frames made in memory); it is dropped like any other.
   void put(const QString& path, const QPixmap& pixmap);
 
-  // Drops every decoded frame.
+  // Drops every decoded frame; what `keep` marked stays marked.
   void clear();
+
+  // The frames to drop last, in place of those marked before.
+  void keep(const std::vector<QString>& paths);
 
   std::size_t used_bytes() const { return used_bytes_; }
   std::size_t budget_bytes() const { return budget_bytes_; }
@@ -55,6 +62,7 @@ class FrameCache final {
   std::size_t used_bytes_ = 0;
   std::size_t decodes_ = 0;
   std::list<Entry> entries_;  // most recently used first
+  QSet<QString> kept_;
   QHash<QString, std::list<Entry>::iterator> index_;
 };
 

@@ -230,6 +230,9 @@ double PetWindow::_normalized_size(const core::Json& value) { return settings::n
 
 void PetWindow::_resize_window() {
   int widest = -1;
+  // The idle loop, which the pet comes back to after everything else, is
+  // the last its frame cache lets go.
+  std::vector<QString> idle_frames;
   for (const char* direction : DIRECTIONS) {
     for (const PetAction action : animation::ALL_PET_ACTIONS) {
       if (!asset_registry_->specs().contains(action)) {
@@ -239,10 +242,14 @@ void PetWindow::_resize_window() {
       for (const animation::ClipFramePtr& frame : clip.frames) {
         if (frame) {
           widest = std::max(widest, static_cast<int>(std::lround(frame->size.width())));
+          if (action == PetAction::IDLE) {
+            idle_frames.push_back(frame->source);
+          }
         }
       }
     }
   }
+  asset_registry_->frame_cache().keep(idle_frames);
   if (widest < 0) {
     throw std::runtime_error("当前桌宠尺寸没有可用的精灵图。");
   }

@@ -1,6 +1,7 @@
 #include "animation/frame_cache.h"
 
 #include <array>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,41 @@ TEST(FrameCache, KeepsAtMostItsNumberOfFramesHoweverSmall) {
   EXPECT_EQ(cache.decodes(), 3u);  // the two latest stayed
   cache.get(paths[0]);
   EXPECT_EQ(cache.decodes(), 4u);
+}
+
+TEST(FrameCache, KeptFramesGoOnlyWhenNothingElseIsLeftToDrop) {
+  const testing::TempDir dir;
+  std::vector<QString> loop;
+  for (const char* name : {"l0.png", "l1.png", "l2.png"}) {
+    loop.push_back(write_frame(dir, name, 4, 4));
+  }
+  std::vector<QString> glance;
+  for (const char* name : {"g0.png", "g1.png", "g2.png", "g3.png", "g4.png"}) {
+    glance.push_back(write_frame(dir, name, 4, 4));
+  }
+  FrameCache cache(1'000'000, 4);
+  cache.keep(loop);
+  for (const QString& path : loop) {
+    cache.get(path);
+  }
+  for (const QString& path : glance) {  // a run longer than the room left
+    cache.get(path);
+  }
+  EXPECT_EQ(cache.frames(), 4u);
+  const std::size_t decoded = cache.decodes();
+  for (const QString& path : loop) {
+    cache.get(path);
+  }
+  EXPECT_EQ(cache.decodes(), decoded);  // the loop plays on without decoding
+
+  // Marked frames alone beyond the room: the oldest of them goes.
+  cache.keep(glance);
+  for (const QString& path : glance) {
+    cache.get(path);
+  }
+  EXPECT_EQ(cache.frames(), 4u);
+  cache.clear();
+  EXPECT_EQ(cache.frames(), 0u);
 }
 
 TEST(FrameCache, ShippedClipsKnowTheirSizesWithoutDecodingUntilShown) {

@@ -1,6 +1,7 @@
 // One frame of the pet window as the 20 ms loop runs it: the frame loop's
-// bookkeeping alone, and with the paint it schedules, at the three sizes; one
-// context poll; and a frame with a throw in flight over two other windows.
+// bookkeeping alone, and with the paint it schedules, at the three sizes; the
+// control panel's refresh and its first opening; one context poll; and a
+// frame with a throw in flight over two other windows.
 // Runs on the offscreen platform with the shipped artwork.
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include "core/json_file.h"
+#include "gui/control_panel.h"
 #include "gui/window.h"
 #include "pet/physics.h"
 #include "pet/surfaces.h"
@@ -120,15 +122,32 @@ void BM_FrameLoopAndPaint(benchmark::State& state) {
 BENCHMARK(BM_FrameLoopAndPaint)->Arg(55)->Arg(70)->Arg(90)->Unit(benchmark::kMicrosecond);
 
 // The control panel's refresh, which follows every change of action and
-// every settings handler: the values in force read through the settings
-// view and pushed into the panel's controls (hidden, as most of the time).
+// every settings handler once the panel has been opened: the values in force
+// read through the settings view and pushed into the panel's controls
+// (hidden, as most of the time).
 void BM_PanelRefresh(benchmark::State& state) {
   BenchWindow pet(0.7);
+  pet.window().control_panel();
   for (auto _ : state) {
     pet.window()._refresh_control_panel();
   }
 }
 BENCHMARK(BM_PanelRefresh)->Unit(benchmark::kMicrosecond);
+
+// What the first opening of the control panel adds: its widgets made,
+// styled and filled in.
+void BM_PanelFirstOpen(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto pet = std::make_unique<BenchWindow>(0.7);
+    state.ResumeTiming();
+    pet->window().control_panel().ensurePolished();
+    state.PauseTiming();
+    pet.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PanelFirstOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // One context poll with a browser in front whose title changes every poll:
 // capture (privacy rules, categories), surface tracker, activity director,
