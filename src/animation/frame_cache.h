@@ -15,9 +15,9 @@ namespace nuobobo::animation {
 // Decoded sprite frames by file path, decoded on first use and kept up to a
 // budget in bytes and a number of frames; beyond either the frames used
 // longest ago are dropped (and decoded again when they are shown again).
-// Frames marked with `keep` (the loop the pet comes back to) go only when
-// nothing else is left to drop: a run of other frames, a glance or a
-// thought, does not push them out. GUI thread only: frames are QPixmaps.
+// Frames marked with `keep` (the loop being played) go only when nothing
+// else is left to drop: a run of other frames, a glance or a thought, does
+// not push them out. GUI thread only: frames are QPixmaps.
 class FrameCache final {
  public:
   // The idle loop and a blink, what is shown again and again, at every

@@ -230,9 +230,6 @@ double PetWindow::_normalized_size(const core::Json& value) { return settings::n
 
 void PetWindow::_resize_window() {
   int widest = -1;
-  // The idle loop, which the pet comes back to after everything else, is
-  // the last its frame cache lets go.
-  std::vector<QString> idle_frames;
   for (const char* direction : DIRECTIONS) {
     for (const PetAction action : animation::ALL_PET_ACTIONS) {
       if (!asset_registry_->specs().contains(action)) {
@@ -242,14 +239,10 @@ void PetWindow::_resize_window() {
       for (const animation::ClipFramePtr& frame : clip.frames) {
         if (frame) {
           widest = std::max(widest, static_cast<int>(std::lround(frame->size.width())));
-          if (action == PetAction::IDLE) {
-            idle_frames.push_back(frame->source);
-          }
         }
       }
     }
   }
-  asset_registry_->frame_cache().keep(idle_frames);
   if (widest < 0) {
     throw std::runtime_error("当前桌宠尺寸没有可用的精灵图。");
   }
@@ -324,6 +317,18 @@ bool PetWindow::_request_action(PetAction action, std::optional<double> now, std
 void PetWindow::_sync_animation_clip(bool crossfade, bool immediate) {
   const animation::AnimationProgram program = asset_registry_->program_for(
       action_machine_->current(), current_height_, movement_->direction().toStdString());
+  if (program.body.loop) {
+    // The loop being played (idle, walking, sleep, held, falling) is what
+    // the frame cache lets go last; a one-off clip in between, a blink or a
+    // glance, does not push it out.
+    std::vector<QString> loop_frames;
+    for (const animation::ClipFramePtr& frame : program.body.frames) {
+      if (frame) {
+        loop_frames.push_back(frame->source);
+      }
+    }
+    asset_registry_->frame_cache().keep(loop_frames);
+  }
   player_->play(program, crossfade, immediate);
   _wake_frame_loop();
   _refresh_control_panel();

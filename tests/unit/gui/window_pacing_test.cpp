@@ -21,6 +21,8 @@
 #include <QEnterEvent>
 #include <QTimer>
 
+#include "animation/asset_registry.h"
+#include "animation/frame_cache.h"
 #include "animation/player.h"
 #include "animation/state_machine.h"
 #include "behavior/micro_motion_director.h"
@@ -125,6 +127,37 @@ class WindowPacingTest : public testing::WindowFixture {
 
   long now_ms_ = START_MS;
 };
+
+// At the largest size the frame cache has room for the loop being played
+// and a few frames more: one-off clips pass through that room, and a new
+// loop takes the place of the old one.
+TEST_F(WindowPacingTest, TheLoopBeingPlayedStaysDecodedThroughOneOffClips) {
+  PetWindow& window = make_window(Json{{"size", 0.9}});
+  animation::AssetRegistry& registry = window.asset_registry();
+  animation::FrameCache& cache = registry.frame_cache();
+  const int height = PetWindow::_height_for_size(0.9);
+  const auto show = [&](PetAction action) {
+    for (const animation::ClipFramePtr& frame : registry.clip_for(action, height, "left").frames) {
+      EXPECT_FALSE(frame->pixmap().isNull());
+    }
+  };
+  show(PetAction::IDLE);
+  for (const PetAction one_off : {PetAction::GLANCE, PetAction::BLINK, PetAction::HAPPY}) {
+    ASSERT_TRUE(window._request_action(one_off, now_, "test", true));
+    show(one_off);
+  }
+  std::size_t decoded = cache.decodes();
+  show(PetAction::IDLE);
+  EXPECT_EQ(cache.decodes(), decoded);
+
+  window._set_direction(QStringLiteral("left"));
+  ASSERT_TRUE(window._request_action(PetAction::WALKING, now_, "test", true));
+  show(PetAction::WALKING);
+  show(PetAction::HAPPY);
+  decoded = cache.decodes();
+  show(PetAction::WALKING);
+  EXPECT_EQ(cache.decodes(), decoded);
+}
 
 TEST_F(WindowPacingTest, IdlePetWaitsYetPaintsEveryPictureOfTheTickCadenceAtItsFrame) {
   struct Case {
