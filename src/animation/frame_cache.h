@@ -6,8 +6,8 @@
 #include <vector>
 
 #include <QHash>
-#include <QSet>
 #include <QPixmap>
+#include <QSet>
 #include <QString>
 
 namespace nuobobo::animation {
@@ -22,8 +22,7 @@ class FrameCache final {
  public:
   // The idle loop and a blink, what is shown again and again, at every
   // size (15 frames, 5.4 MiB at 306 px). With less, each blink at the
-  // largest size would push out idle frames, each about a millisecond to
-  // decode again.
+  // largest size would decode its frames again, about a millisecond each.
   static constexpr std::size_t DEFAULT_BUDGET_BYTES = 6u * 1024u * 1024u;
   // Without it the byte budget would keep some 44 frames at the smallest size.
   static constexpr std::size_t DEFAULT_MAX_FRAMES = 22;
