@@ -410,7 +410,7 @@ class PetWindow final : public QWidget {
   // Writes or deletes the entry that starts the program at login, then
   // stores the setting; the pet says so after the save.
   void set_autostart(bool enabled);
-  // The panel's "隐藏": the panel, then the pet.
+  // The panel's "隐藏": the pet's panels, then the pet.
   void _hide_from_panel();
 
   // ---- the update flow (window_updates.cpp) ----

@@ -399,11 +399,6 @@ void PetWindow::set_autostart(bool enabled) {
   }
 }
 
-void PetWindow::_hide_from_panel() {
-  if (control_panel_) {
-    control_panel_->hide();
-  }
-  _hide_by_user();
-}
+void PetWindow::_hide_from_panel() { _hide_by_user(); }
 
 }  // namespace nuobobo::gui
